@@ -2,9 +2,11 @@
 
 #include "core/globals.h"
 #include "core/utils.h"
+#include "database/companytabledefs.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
+#include "platform/db/values.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
 #include "services/lookups.h"
@@ -276,6 +278,14 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
             if (PreferColumnNeverWritten(column) || !Edit.original.contains(column)) continue;
             if (sameValue(Edit.original.value(column), it.value())) continue;
             changes.append({column, it.value()});
+        }
+        // A text longer than its field keeps would be cut by the write:
+        // the save is refused, naming the field, and nothing is written.
+        const db::TableDef* prefer = FindCompanyTableDef(QStringLiteral("prefer"));
+        const QString tooLong = prefer ? db::textTooLong(*prefer, changes) : QString();
+        if (!tooLong.isEmpty()) {
+            ui::showWarning(QStringLiteral("The preferences have not been saved. ") + tooLong);
+            return PreferencesSaveResult::Failed;
         }
         if (!changes.isEmpty()) {
             cdata::update(QStringLiteral("prefer"), Edit.original.value(QStringLiteral("record")).toLongLong(),

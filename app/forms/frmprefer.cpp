@@ -1,8 +1,10 @@
 #include "app/forms/frmprefer.h"
 
 #include "core/globals.h"
+#include "database/companytabledefs.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "services/moduleaccess.h"
 
 #include <QApplication>
@@ -141,10 +143,13 @@ TfrmPrefer::TfrmPrefer(QWidget* Parent) : ui::DetailForm(Parent)
     root->addLayout(buttons);
 
     setupChecks();
-    // Every other bound control is a field of the form without a check.
+    // Every other bound control is a field of the form without a check;
+    // a text box takes no more than its field keeps.
+    const db::TableDef* prefer = FindCompanyTableDef(QStringLiteral("prefer"));
     for (const Binding& b : bindings_) {
         if (qobject_cast<QRadioButton*>(b.control)) continue;
         addField(b.control);
+        if (auto* box = qobject_cast<QLineEdit*>(b.control); box && prefer) ui::limitTextBox(box, *prefer, b.field);
     }
     setWindowTitle(QStringLiteral("Change Preferences"));
 }

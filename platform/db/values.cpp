@@ -228,6 +228,18 @@ QString valueText(FieldType type, const QVariant& v)
     return v.toString();
 }
 
+QString textTooLong(const TableDef& table, const QVector<QPair<QString, QVariant>>& values)
+{
+    for (const auto& [name, value] : values) {
+        const FieldDef* f = table.findField(name);
+        if (!f || f->type != FieldType::String || isNull(value)) continue;
+        const qsizetype length = value.toString().size();
+        if (length <= f->size) continue;
+        return QStringLiteral("The text for \"%1\" has %2 characters; the field keeps %3.").arg(f->name).arg(length).arg(f->size);
+    }
+    return QString();
+}
+
 QVariant storageValue(const FieldDef& f, const QVariant& value)
 {
     if (isNull(value)) return QVariant();

@@ -177,14 +177,7 @@ struct ExcelDevice::Impl {
         return f;
     }
 
-    lxw_col_t column(double x) const
-    {
-        int c = 0;
-        for (int i = 0; i < stops.size(); ++i) {
-            if (stops[i] <= x + 0.05) c = i;
-        }
-        return static_cast<lxw_col_t>(c);
-    }
+    lxw_col_t column(double x) const { return static_cast<lxw_col_t>(columnAt(stops, x)); }
 };
 
 ExcelDevice::ExcelDevice(const QString& fileName) : d(std::make_unique<Impl>()), fileName_(excelFileName(fileName)) {}
@@ -206,7 +199,6 @@ void ExcelDevice::begin(const Template& t, int)
     d->sheet = workbook_add_worksheet(d->book, nullptr);
     d->stops = t.columnStops();
     d->left = t.page.left;
-    if (d->stops.isEmpty() || d->stops.first() > 0.05) d->stops.prepend(0);
     // Columns as wide as the distance to the next one (about 2 mm a
     // character).
     for (int i = 0; i < d->stops.size(); ++i) {

@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -36,6 +38,7 @@ public:
 
     struct Metrics {
         std::unique_ptr<QFontMetricsF> fm;
+        QRawFont raw;  // the font itself, without the fallback fonts metrics take letters from
         double lineHeight = 0;  // mm
     };
 
@@ -47,9 +50,29 @@ public:
             Metrics m;
             m.fm = std::make_unique<QFontMetricsF>(toQFont(f), &dev_);
             m.lineHeight = m.fm->lineSpacing() * kMmPerUnit;
+            m.raw = QRawFont::fromFont(toQFont(f));
             it = cache_.emplace(key, std::move(m)).first;
         }
         return it->second;
+    }
+
+    // The height of each of `lines` as shaped, in mm: the font's line
+    // spacing, or more where a letter the font lacks (a Chinese or Tamil
+    // name) comes from a fallback font that stands taller.
+    double shapedLineHeight(const QStringList& lines, const Font& f)
+    {
+        const Metrics& m = metrics(f);
+        double height = m.lineHeight;
+        for (const QString& line : lines) {
+            const bool ownFont = std::all_of(line.begin(), line.end(), [&](QChar c) { return c.unicode() < 0x80 || m.raw.supportsCharacter(c); });
+            if (ownFont) continue;
+            QTextLayout shaped(line, toQFont(f), &dev_);
+            shaped.beginLayout();
+            QTextLine l = shaped.createLine();
+            shaped.endLayout();
+            if (l.isValid()) height = std::max(height, (l.ascent() + l.descent() + std::max(0.0, l.leading())) * kMmPerUnit);
+        }
+        return height;
     }
 
     // The lines of `text` in an element `widthMm` wide: one per paragraph,
@@ -456,19 +479,27 @@ struct Layout::Impl {
         it.kind = ItemKind::Text;
         it.font = e.font;
         it.align = e.align;
-        it.lineHeight = measure.metrics(e.font).lineHeight;
+        const double fontLineHeight = measure.metrics(e.font).lineHeight;
         it.lines = measure.lines(text, e.font, e.width, wrap);
         qsizetype maxLines = it.lines.size();
-        if (e.stretch || wrap) {
-            it.rect.setHeight(std::max(e.height, it.lines.size() * it.lineHeight));
-        } else if (it.lineHeight > 0) {
-            maxLines = static_cast<qsizetype>(std::floor(e.height / it.lineHeight + 0.05));
+        if (!e.stretch && !wrap && fontLineHeight > 0) {
+            maxLines = static_cast<qsizetype>(std::floor(e.height / fontLineHeight + 0.05));
         }
         if (numeric) it.font = measure.shrunk(it.lines, e.font, e.width);
         it.whole = text;
         // Wrapped lines fit already (but for a box narrower than one
         // character, which takes one a line).
         measure.fit(it.lines, it.font, e.width, numeric, maxLines, !wrap);
+        // Each line is as high as its text stands, fallback fonts included:
+        // a text that grows takes lines of that height, and one that keeps
+        // the lines its height holds grows by what its lines stand taller
+        // than its font's, so that no line is cut at the foot.
+        it.lineHeight = measure.shapedLineHeight(it.lines, e.font);
+        if (e.stretch || wrap) {
+            it.rect.setHeight(std::max(e.height, it.lines.size() * it.lineHeight));
+        } else if (it.lineHeight > fontLineHeight) {
+            it.rect.setHeight(e.height + it.lines.size() * (it.lineHeight - fontLineHeight));
+        }
     }
 
     QString systemText(const Element& e) const

@@ -352,12 +352,8 @@ const Group* Template::pageGroup() const
     return nullptr;
 }
 
-namespace {
-
-// Whether `e` reads on from `l` as one heading laid out in pieces ("Up To",
-// the limit, "Days"): texts of one band on one line, half a millimetre
-// apart or less, neither a figure. Columns that abut (0 apart) or keep a
-// wider gap are columns of their own.
+// A heading in pieces reads "Up To", the limit, "Days". Columns that abut
+// (0 apart) or keep a wider gap are columns of their own.
 bool continuesPiece(const Element& l, const Element& e)
 {
     const auto piece = [](const Element& x) {
@@ -367,7 +363,25 @@ bool continuesPiece(const Element& l, const Element& e)
     return &l != &e && piece(l) && piece(e) && std::abs(l.y - e.y) < 0.25 && gap > 0.05 && gap <= 0.55;
 }
 
-}  // namespace
+double columnGridPosition(double x)
+{
+    // To the hundredth first, which takes off what the sums added, then to
+    // the tenth, so a half tenth (29.55) always rounds up.
+    const double hundredths = std::round(x * 100);
+    return std::round(hundredths / 10) / 10;
+}
+
+int columnAt(const QVector<double>& stops, double x)
+{
+    const double at = columnGridPosition(x);
+    int c = 0;
+    // Stops and position on one grid: a stop equal to the position is
+    // at it, whatever the last bit of either.
+    for (int i = 0; i < stops.size(); ++i) {
+        if (stops[i] <= at + 0.01) c = i;
+    }
+    return c;
+}
 
 QVector<double> Template::columnStops() const
 {
@@ -384,13 +398,14 @@ QVector<double> Template::columnStops() const
                 const bool piece = std::any_of(b.elements.begin(), b.elements.end(),
                                                [&](const Element& l) { return continuesPiece(l, e); });
                 if (piece) continue;
-                const double x = std::round((e.x + dx) * 10) / 10;
+                const double x = columnGridPosition(e.x + dx);
                 if (!stops.contains(x)) stops.append(x);
             }
         }
     };
     collect(body, 0);
     std::sort(stops.begin(), stops.end());
+    if (stops.isEmpty() || stops.first() > 0.05) stops.prepend(0);
     return stops;
 }
 

@@ -171,6 +171,28 @@ TEST_F(PreferencesTest, FailedSaveRollsBackKeepsSettingsAndSaysWhy)
     EXPECT_TRUE(log.text().contains("SavePreferences"));
 }
 
+// A text longer than its field keeps is never cut by the save: the save is
+// refused, naming the field and its size, and nothing is written.
+TEST_F(PreferencesTest, ATextLongerThanItsFieldIsRefusedNotCut)
+{
+    const QString address = QStringLiteral("Lot 12, Jalan Perindustrian 5, Malaysia (Ibu Pejabat).");  // 54 characters
+    PreferencesEdit e = ReadPreferencesForEdit();
+    e.values["coadd1"] = address;
+    e.values["cofax"] = "03-1234";
+    prompter_.clear();
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Failed);
+    ASSERT_EQ(prompter_.records().size(), 1);
+    EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(prompter_.messages().value(0),
+              "The preferences have not been saved. The text for \"coadd1\" has 54 characters; the field keeps 50.");
+    EXPECT_NE(scalar("select cofax from prefer").toString(), "03-1234");
+    EXPECT_EQ(logRows(), 0);
+    // Cut to what the field keeps, it saves.
+    e.values["coadd1"] = address.left(50);
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+    EXPECT_EQ(scalar("select coadd1 from prefer").toString(), address.left(50));
+}
+
 TEST_F(PreferencesTest, EmailParametersWantATestBeforeSaving)
 {
     sql("update prefer set emailsvr='mail.acme.test', emailtested=False");

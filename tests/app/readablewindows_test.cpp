@@ -15,6 +15,7 @@
 #include "app/users.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
+#include "database/companytabledefs.h"
 #include "masters/forms/frmshipdet.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/dataset.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/windowfit.h"
 #include "services/moduleaccess.h"
@@ -682,6 +684,63 @@ TEST_F(ReadableWindowsTest, WindowsOpenedByOtherWindowsAlike)
         if (!opened) failures << who + QStringLiteral(" did not open");
         for (const QString& p : problems) failures << who + QStringLiteral(": ") + p;
     }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every registered window in each of its modes: a text box named after a
+// text field ("edt" and the field's name) takes no more characters than the
+// field keeps, so that a save never has to cut what was typed. A box the
+// form kit tied to a field answers for that field; any other is held to the
+// largest text field of that name in the company's tables. The table of
+// boxes, fields and limits is printed, to be read.
+TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsFieldKeeps)
+{
+    std::map<QString, std::pair<QString, int>> widest;  // field name -> table, size
+    for (const db::TableDef& def : CompanyTableDefs()) {
+        for (const db::FieldDef& f : def.fields) {
+            if (f.type != db::FieldType::String) continue;
+            auto& w = widest[f.name.toLower()];
+            if (f.size > w.second) w = {def.name + QLatin1Char('.') + f.name, f.size};
+        }
+    }
+    QStringList table, failures;
+    int boxes = 0;
+    const auto inspect = [&](const QString& who, QDialog* d) {
+        for (QLineEdit* box : d->findChildren<QLineEdit*>()) {
+            const QString boxName = box->objectName();
+            if (!boxName.startsWith(QLatin1String("edt")) || box->isReadOnly()) continue;
+            QString field = ui::boxField(box);
+            int size = ui::boxFieldSize(box);
+            if (size <= 0) {
+                const auto it = widest.find(boxName.mid(3).toLower());
+                if (it == widest.end()) continue;
+                field = it->second.first;
+                size = it->second.second;
+            }
+            ++boxes;
+            table << QStringLiteral("%1 | %2 | %3(%4) | %5").arg(who, boxName, field).arg(size).arg(box->maxLength());
+            if (box->maxLength() > size)
+                failures << QStringLiteral("%1/%2 takes %3 characters; %4 keeps %5").arg(who, boxName).arg(box->maxLength()).arg(field).arg(size);
+        }
+    };
+    for (const QString& formClass : ui::windowRegistry().formClasses()) {
+        const auto it = windowModes().find(formClass);
+        const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        for (const Mode& mode : modes) {
+            const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
+            if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
+            if (mode.before) mode.before();
+            try {
+                runAndInspect(formClass, [&] { ui::windowRegistry().open({formClass, mode.tag, QString()}); },
+                              [&](QDialog* d) { inspect(who, d); });
+            } catch (const std::exception& e) {
+                failures << who + QStringLiteral(" failed to open: ") + QString::fromUtf8(e.what());
+            }
+        }
+    }
+    std::printf("%s\n", table.join(QLatin1Char('\n')).toUtf8().constData());
+    EXPECT_GT(boxes, 50);
+    EXPECT_TRUE(table.contains(QStringLiteral("TfrmPrefer | edtCoadd1 | prefer.coadd1(50) | 50"))) << table.join('\n').toStdString();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 

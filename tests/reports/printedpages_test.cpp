@@ -797,3 +797,71 @@ TEST_F(PartyPages, TheGeneralLedgerSheetHasNoEmptyColumn)
     EXPECT_TRUE(cells.filter("(continued)").isEmpty());
     EXPECT_EQ(cells.filter(QRegularExpression("^A[0-9]+=1000$")).size(), 1) << cells.join('\n').toStdString();
 }
+
+namespace {
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+// A debtor named in Chinese and one named in Tamil: the invoice, the
+// statement and the ageing list print each name whole, and their PDFs embed
+// the fonts that hold its letters (the program's package brings them), so a
+// name never prints as boxes. The pages are kept beside the test's pictures,
+// to be looked at.
+TEST_F(PartyPages, NamesInChineseAndTamilPrintWholeOnAnInvoiceAStatementAndAList)
+{
+    const QString chinese = QString::fromUtf8("陈大文贸易有限公司");
+    const QString tamil = QString::fromUtf8("முருகன் ஸ்டோர்ஸ் சென்டிரியான் பெர்ஹாட்");
+    sql("update ardata set arpname=:n where arpcode='ABC'", {{"n", chinese}});
+    sql("update ardata set arpname=:n where arpcode='XYZ'", {{"n", tamil}});
+    const auto invoices = [](TfrmReports& f) {
+        f.edtStarting->setText("INV001");
+        f.edtEnding->setText("INV002");
+    };
+    QString dumps;
+    const auto keep = [&](const QString& what, const Printed& p) {
+        dumps += "== " + what + "\n" + withoutClock(lastText_) + "\n";
+        // Both names, whole, on the pages of their own documents.
+        for (const QString& name : {chinese, tamil})
+            EXPECT_TRUE(std::any_of(p.lines.begin(), p.lines.end(), [&](const QString& l) { return l.section('|', 6) == name; }))
+                << what.toStdString() << ": " << name.toStdString();
+    };
+    keep("invoice", run<TfrmReports>(1000945, invoices));
+    keep("statement", run<TfrmRepdlgr>(4000065, march));
+    keep("ageing", run<TfrmRepdlgr>(4000075, march));
+    EXPECT_TRUE(testsupport::matchesGoldenFile(QStringLiteral("tests/reports/golden/pages_chinesetamil.txt"), dumps));
+
+    const auto toPdf = [&](auto form, const QString& file, const auto& setup) {
+        form->show();
+        QApplication::processEvents();
+        setup(*form);
+        form->rdbFile->setChecked(true);
+        const QString pdf = testsupport::shotPath(file);
+        QFile::remove(pdf);
+        form->edtFilename->setText(pdf);
+        form->cmdOKClick();
+        form->reject();
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << prompter_.messages().join("/").toStdString();
+        return pdf;
+    };
+    const QStringList pdfs{toPdf(std::make_unique<TfrmReports>(1000945), "names-invoice.pdf", invoices),
+                           toPdf(std::make_unique<TfrmRepdlgr>(4000065), "names-statement.pdf", march),
+                           toPdf(std::make_unique<TfrmRepdlgr>(4000075), "names-ageing.pdf", march)};
+    for (const QString& pdf : pdfs) {
+        // Each font embedded ("emb" yes), the Chinese name read back whole.
+        const QStringList fonts = runTool("pdffonts", {pdf}).split('\n');
+        for (const char* family : {"WenQuanYi", "Lohit"}) {
+            const QStringList rows = fonts.filter(QString::fromLatin1(family));
+            ASSERT_FALSE(rows.isEmpty()) << pdf.toStdString() << " has no " << family << " font:\n" << fonts.join('\n').toStdString();
+            EXPECT_TRUE(rows.first().simplified().contains(" yes ")) << rows.first().toStdString();
+        }
+        EXPECT_TRUE(runTool("pdftotext", {pdf, "-"}).contains(chinese)) << pdf.toStdString();
+    }
+}

@@ -6,8 +6,13 @@
 #include "tests/platform/report/reportfixture.h"
 #include "tests/support/golden.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 #include <QRegularExpression>
+
+#include <map>
 
 using reporttest::ReportFixture;
 
@@ -274,6 +279,105 @@ TEST_F(Layout, TextKeepsToItsBox)
     const QStringList invnos = linesOfElement(text, QStringLiteral("dbtInvno"));
     EXPECT_NEAR(yOf(invnos[1]) - yOf(invnos[0]), 6 + heightOf(remarks[0]) - 4, 0.11);
     EXPECT_GT(heightOf(remarks[0]), 4 * 1.5);
+}
+
+// A name in Chinese or Tamil takes its letters from a fallback font, whose
+// line stands taller than the element's font: the line is laid out at the
+// height of its text as shaped, the box and its band grow by the difference,
+// and the text is painted whole, not cut at the element font's line. A name
+// in Latin letters keeps its box as designed.
+TEST_F(Layout, NamesInChineseAndTamilAreLaidOutAtTheHeightTheyStandAndPaintedWhole)
+{
+    const QString chinese = QString::fromUtf8("陈大文贸易有限公司");
+    const QString tamil = QString::fromUtf8("முருகன் ஸ்டோர்ஸ்");
+    addSales({{"A001", "Ah Kow Trading", "INV0001", QDate(2024, 1, 3), 10.00, nullptr},
+              {"C001", "陈大文贸易有限公司", "INV0002", QDate(2024, 1, 4), 20.00, nullptr},
+              {"T001", "முருகன் ஸ்டோர்ஸ்", "INV0003", QDate(2024, 1, 5), 30.00, nullptr},
+              {"W001", "முருகன் ஸ்டோர்ஸ் முருகன்", "INV0004", QDate(2024, 1, 6), 40.00, nullptr}});
+    report::Report r;
+    r.setTemplate(report::parseTemplate(R"({
+      "pipeline": "pDbsumsales",
+      "page": { "width": 210, "height": 297, "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+      "font": { "family": "DejaVu Sans", "size": 9 },
+      "bands": [ { "type": "detail", "height": 5, "elements": [
+        { "type": "field", "name": "dbtArpname", "field": "arpname", "x": 0, "y": 0.5, "width": 60, "height": 4 },
+        { "type": "field", "name": "dbtWrapped", "field": "arpname", "x": 62, "y": 0.5, "width": 30, "height": 4, "wrap": true },
+        { "type": "field", "name": "dbtInvno", "field": "invno", "x": 100, "y": 0.5, "width": 30, "height": 4 }
+      ] } ] })"));
+    bind(r);
+    report::PageList pages;
+    r.renderPages(pages);
+    ASSERT_EQ(pages.pageCount(), 1);
+    const report::Page& page = pages.page(0);
+
+    QImage measureDevice(8, 8, QImage::Format_RGB32);
+    measureDevice.setDotsPerMeterX(static_cast<int>(std::lround(1200 / 0.0254)));
+    measureDevice.setDotsPerMeterY(static_cast<int>(std::lround(1200 / 0.0254)));
+    const auto shapedHeight = [&](const report::Item& it) {
+        double h = 0;
+        for (const QString& line : it.lines) {
+            QTextLayout layout(line, report::toQFont(it.font), &measureDevice);
+            layout.beginLayout();
+            const QTextLine l = layout.createLine();
+            layout.endLayout();
+            h = std::max(h, (l.ascent() + l.descent() + std::max(0.0, l.leading())) * 25.4 / 1200);
+        }
+        return h;
+    };
+    const double fontLine = QFontMetricsF(report::toQFont(page.items.front().font), &measureDevice).lineSpacing() * 25.4 / 1200;
+    std::map<QString, const report::Item*> names, wrapped;
+    std::vector<double> rowTops;
+    for (const report::Item& it : page.items) {
+        if (it.name == "dbtArpname") names[it.text()] = &it;
+        if (it.name == "dbtWrapped") wrapped[it.whole] = &it;
+        if (it.name == "dbtInvno") rowTops.push_back(it.rect.top());
+    }
+    ASSERT_EQ(names.size(), 4u);
+    ASSERT_EQ(rowTops.size(), 4u);
+    // Latin letters: the font's own line, the box as designed.
+    const report::Item& latin = *names.at("Ah Kow Trading");
+    EXPECT_DOUBLE_EQ(latin.lineHeight, fontLine);
+    EXPECT_DOUBLE_EQ(latin.rect.height(), 4);
+    EXPECT_NEAR(rowTops[1] - rowTops[0], 5, 1e-6);
+    for (const QString& name : {chinese, tamil}) {
+        const report::Item& it = *names.at(name);
+        EXPECT_GE(it.lineHeight + 1e-9, shapedHeight(it)) << name.toStdString();
+        EXPECT_NEAR(it.rect.height(), 4 + it.lineHeight - fontLine, 1e-6) << name.toStdString();
+    }
+    // Tamil stands well taller than DejaVu's line: its row pushes the next
+    // one down by what it grew.
+    const report::Item& tamilItem = *names.at(tamil);
+    EXPECT_GT(tamilItem.lineHeight, fontLine * 1.3);
+    EXPECT_NEAR(rowTops[3] - rowTops[2], 5 + tamilItem.lineHeight - fontLine, 1e-6);
+    // A wrapped Tamil name takes lines of the height its text stands.
+    const report::Item& w = *wrapped.at(QString::fromUtf8("முருகன் ஸ்டோர்ஸ் முருகன்"));
+    ASSERT_GE(w.lines.size(), 2);
+    EXPECT_GE(w.lineHeight + 1e-9, shapedHeight(w));
+    EXPECT_GE(w.rect.height() + 1e-9, w.lines.size() * w.lineHeight);
+
+    // Painted as laid out, every letter shows whole: the page paints the
+    // same as with lines too tall to cut anything.
+    const auto paint = [](const report::Page& p) {
+        QImage image(static_cast<int>(210 / 25.4 * 200), static_cast<int>(60 / 25.4 * 200), QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(std::lround(200 / 0.0254)));
+        image.setDotsPerMeterY(static_cast<int>(std::lround(200 / 0.0254)));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report::paintPage(painter, p);
+        return image;
+    };
+    report::Page uncut = page;
+    uncut.items.clear();
+    for (const report::Item& it : page.items) {
+        for (int i = 0; i < it.lines.size(); ++i) {
+            report::Item line = it;
+            line.lines = QStringList{it.lines[i]};
+            line.rect.moveTop(it.rect.top() + i * it.lineHeight);
+            line.lineHeight = it.lineHeight * 3;
+            uncut.items.push_back(line);
+        }
+    }
+    EXPECT_TRUE(paint(page) == paint(uncut));
 }
 
 TEST_F(Layout, ABandThatDoesNotFitStartsANewPageUnderARepeatedHeader)

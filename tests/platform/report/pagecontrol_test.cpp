@@ -548,3 +548,57 @@ TEST(ShippedTemplates, EveryGroupHeaderRepeatsOnAContinuedPage)
     }
     EXPECT_GT(headers, 40);
 }
+
+// Every shipped template sent to a sheet: each text element of a row (one
+// band, one line) lands in a column of its own, at its own stop, so no two
+// values share a cell and no column is left empty before one. A heading in
+// pieces shares its first piece's cell, as it should. The position is
+// worked out as the layout does (margin plus offset plus element, less the
+// margin), whose last bit may differ from the template's number.
+TEST(ShippedTemplates, EveryTextOfARowTakesASheetColumnOfItsOwn)
+{
+    const QStringList files = QDir(reporttest::templatesDir()).entryList({"*.rtm"}, QDir::Files);
+    ASSERT_GT(files.size(), 50);
+    int placed = 0;
+    for (const QString& file : files) {
+        const report::Template t = report::loadTemplateFile(QDir(reporttest::templatesDir()).filePath(file));
+        const QVector<double> stops = t.columnStops();
+        std::function<void(const report::ReportDef&, double)> check = [&](const report::ReportDef& def, double dx) {
+            for (const report::Band& b : def.bands) {
+                std::map<long, std::map<int, QString>> rows;  // row -> column -> element
+                for (const report::Element& e : b.elements) {
+                    if (e.sub) check(*e.sub, dx + e.x);
+                    if (!e.showsText() || (e.type == report::ElementType::System && e.value == "continued")) continue;
+                    if (std::any_of(b.elements.begin(), b.elements.end(), [&](const report::Element& l) { return report::continuesPiece(l, e); }))
+                        continue;
+                    const double x = (t.page.left + dx + e.x) - t.page.left;
+                    const int col = report::columnAt(stops, x);
+                    const QString where = file + " " + report::bandTypeName(b.type) + " " + e.name;
+                    EXPECT_DOUBLE_EQ(stops.value(col), report::columnGridPosition(dx + e.x)) << where.toStdString();
+                    // Texts that print under conditions of their own stand in for
+                    // each other ("TAX INVOICE" or "DELIVERY ORDER") and share a cell.
+                    if (!e.condition.isEmpty()) continue;
+                    auto& row = rows[std::lround(e.y * 2)];
+                    EXPECT_FALSE(row.contains(col)) << where.toStdString() << " shares its cell with " << row[col].toStdString();
+                    row[col] = e.name;
+                    ++placed;
+                }
+            }
+        };
+        check(t.body, 0);
+    }
+    EXPECT_GT(placed, 1000);
+}
+
+// Positions a rounding apart meet on the column grid: a half tenth rounds
+// up however the sum that made it came out.
+TEST(SheetColumns, APositionAndItsStopMeetOnTheGrid)
+{
+    const QVector<double> stops{0, 29.6, 98.5};
+    for (double x : {29.55, 29.549999999999997, 29.550000000000001, (10.0 + 29.55) - 10.0, 29.6, 29.64})
+        EXPECT_EQ(report::columnAt(stops, x), 1) << x;
+    EXPECT_EQ(report::columnAt(stops, 29.54), 0);
+    EXPECT_EQ(report::columnAt(stops, 98.47), 2);
+    EXPECT_DOUBLE_EQ(report::columnGridPosition(65.85), 65.9);
+    EXPECT_DOUBLE_EQ(report::columnGridPosition(0.04), 0.0);
+}
