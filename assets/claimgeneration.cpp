@@ -84,7 +84,8 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
     QStringList left;
     for (int r = 0; r < todo.rows.size(); ++r) {
         const QDate date = todo.value(r, S("docdate")).toDate();
-        const QString why = CheckGeneratedDocumentDate(date);
+        // A blank date is the validation's to find, not a shut period.
+        const QString why = date.isValid() ? CheckGeneratedDocumentDate(date) : QString();
         if (why.isEmpty()) {
             records << todo.value(r, S("record")).toInt();
             continue;

@@ -250,8 +250,10 @@ int ValidateUnassignedPayments()
         if (heads.value(h, S("cancelled")).toBool()) continue;
         const int record = heads.value(h, S("record")).toInt();
         // A payment dated where nothing may be posted is left by Assign, not
-        // checked: it carries the reason and stops none of the others.
-        if (const QString shut = CheckGeneratedDocumentDate(heads.value(h, S("trandate")).toDate()); !shut.isEmpty()) {
+        // checked: it carries the reason and stops none of the others. A
+        // blank date is the check's to find.
+        const QDate date = heads.value(h, S("trandate")).toDate();
+        if (const QString shut = date.isValid() ? CheckGeneratedDocumentDate(date) : QString(); !shut.isEmpty()) {
             cdata::execute(S("update expay set valerror=:cMsg where record=:nRecord"),
                            {{S("cMsg"), shut.left(50)}, {S("nRecord"), record}});
             continue;
