@@ -6,7 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/sql.h"
-#include "platform/db/values.h"
+#include "platform/db/textfit.h"
 #include "platform/ui/prompter.h"
 #include "services/formats.h"
 #include "services/lookups.h"

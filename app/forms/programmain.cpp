@@ -6,9 +6,11 @@
 #include "app/forms/frmmain.h"
 #include "app/forms/registerappforms.h"
 #include "app/startup.h"
+#include "database/companytabledefs.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/qtprompter.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/qtwindowkit.h"
 #include "platform/ui/widgets/windowfit.h"
 
@@ -61,6 +63,8 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     RegisterFormatAccessForm(kit);
     // Windows open wide enough to be read, where the user last left them.
     ui::installWindowFitting();
+    // Text boxes take no more than the fields they are saved in keep.
+    ui::installTextBoxLimits(CompanyTableDefs());
 
     TfrmMain* main = nullptr;
     const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);

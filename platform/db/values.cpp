@@ -1,5 +1,7 @@
 #include "platform/db/values.h"
 
+#include "platform/db/textfit.h"
+
 #include "platform/db/decimal.h"
 #include "platform/db/error.h"
 

@@ -64,10 +64,6 @@ QString valueText(FieldType type, const QVariant& value);
 // and upper-cased where the field says so, BCD rounded, Booleans 0/1, dates
 // as text); null for no value.
 QVariant storageValue(const FieldDef& field, const QVariant& value);
-// What a save of Values into Table would cut: a message naming the first
-// text longer than its field keeps, empty when every text fits. A save a
-// user starts refuses with it rather than let storageValue cut the text.
-QString textTooLong(const TableDef& table, const QVector<QPair<QString, QVariant>>& values);
 // A value set on a field in code or by a user, in the field's typed form
 // (text cut and upper-cased, a date from 'dd/mm/yyyy' text, a Boolean from
 // "True"/"No"...); empty text is null. Throws db::Error ("'x' is not a valid

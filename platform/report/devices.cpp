@@ -1,5 +1,7 @@
 #include "platform/report/devices.h"
 
+#include "platform/report/sheetcolumns.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <QIODevice>

@@ -1,5 +1,7 @@
 #include "platform/report/template.h"
 
+#include "platform/report/sheetcolumns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

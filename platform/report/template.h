@@ -201,25 +201,12 @@ struct Template {
     // The group of the body whose values count their pages apart, if any.
     const Group* pageGroup() const;
     // Every distinct left edge of a text-showing element, sub-reports shifted
-    // by their position, on the column grid and in order, the left margin
-    // first: the columns of spreadsheet output. A heading laid out in pieces
-    // (texts half a millimetre apart or less on one line) has the stop of
-    // its first piece only, so the pieces share one cell and leave no empty
-    // columns.
+    // by their position, in order: the columns of spreadsheet output. A
+    // heading laid out in pieces (texts half a millimetre apart or less on
+    // one line) has the stop of its first piece only, so the pieces share
+    // one cell and leave no empty columns.
     QVector<double> columnStops() const;
 };
-
-// Whether `e` continues a heading laid out in pieces after `l` (texts of
-// one band on one line, half a millimetre apart or less, neither a figure).
-bool continuesPiece(const Element& l, const Element& e);
-// A left edge (mm from the left margin) on the grid spreadsheet columns are
-// told apart by, a tenth of a millimetre. The stops and the texts placed
-// on them both go through it, so a text whose position a sum of
-// millimetres left a hair off (29.549999 for 29.55) meets its own stop.
-double columnGridPosition(double x);
-// The column (from 0) among `stops` of a text whose left edge is `x` mm
-// from the left margin: the last stop at or left of it on the grid.
-int columnAt(const QVector<double>& stops, double x);
 
 Template parseTemplate(const QByteArray& json);  // throws TemplateError
 QByteArray templateToJson(const Template& t);

@@ -425,10 +425,12 @@ protected:
         InstallAppFormHooks();
         ui::setAccessCheck([](int) { return true; });
         ui::installWindowFitting();
+        ui::installTextBoxLimits(CompanyTableDefs());
     }
     void TearDown() override
     {
         ui::removeWindowFitting();
+        ui::removeTextBoxLimits();
         OpenQueries(QStringLiteral("prefer"), false);
         ui::setAccessCheck({});
         AccessDialogHook = nullptr;
@@ -687,12 +689,13 @@ TEST_F(ReadableWindowsTest, WindowsOpenedByOtherWindowsAlike)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every registered window in each of its modes: a text box named after a
-// text field ("edt" and the field's name) takes no more characters than the
-// field keeps, so that a save never has to cut what was typed. A box the
-// form kit tied to a field answers for that field; any other is held to the
-// largest text field of that name in the company's tables. The table of
-// boxes, fields and limits is printed, to be read.
+// Every registered record form in each of its modes, under the program's
+// rule for text boxes: a box named after a text field ("edt" and the field's
+// name) takes no more characters than the field keeps, so that a save never
+// has to cut what was typed. A box its form tied to a table's field answers
+// for that field; any other for the widest text field of its name in the
+// company's tables. The table of boxes, fields and limits is printed, to be
+// read.
 TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsFieldKeeps)
 {
     std::map<QString, std::pair<QString, int>> widest;  // field name -> table, size
@@ -705,7 +708,12 @@ TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsFieldKeeps)
     }
     QStringList table, failures;
     int boxes = 0;
+    int forms = 0;
     const auto inspect = [&](const QString& who, QDialog* d) {
+        // Record forms; a dialog's boxes (a file's path, a range of codes)
+        // are saved into no field.
+        if (!qobject_cast<ui::DetailForm*>(d)) return;
+        ++forms;
         for (QLineEdit* box : d->findChildren<QLineEdit*>()) {
             const QString boxName = box->objectName();
             if (!boxName.startsWith(QLatin1String("edt")) || box->isReadOnly()) continue;
@@ -739,6 +747,7 @@ TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsFieldKeeps)
         }
     }
     std::printf("%s\n", table.join(QLatin1Char('\n')).toUtf8().constData());
+    EXPECT_GT(forms, 20);
     EXPECT_GT(boxes, 50);
     EXPECT_TRUE(table.contains(QStringLiteral("TfrmPrefer | edtCoadd1 | prefer.coadd1(50) | 50"))) << table.join('\n').toStdString();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();

@@ -1,6 +1,12 @@
 #include "platform/ui/widgets/fieldlimits.h"
 
+#include "platform/ui/widgets/detailform.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
@@ -19,7 +25,62 @@ void limit(QLineEdit* box, const db::TableDef& table, const db::FieldDef& field)
     box->setProperty(kSizeProperty, field.size);
 }
 
+// Holds the boxes of each window, on its first show, to the widest field
+// of their name.
+class TextBoxLimiter : public QObject {
+public:
+    TextBoxLimiter(const QVector<db::TableDef>& tables, QObject* parent) : QObject(parent)
+    {
+        for (const db::TableDef& table : tables) {
+            for (const db::FieldDef& f : table.fields) {
+                if (f.type != db::FieldType::String || f.size <= 0) continue;
+                auto& widest = widest_[f.name.toLower()];
+                if (f.size > widest.second) widest = {table.name + QLatin1Char('.') + f.name, f.size};
+            }
+        }
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        // Record forms: their boxes are saved into fields; a dialog's boxes
+        // (a file's path, a range of codes) are not.
+        auto* window = qobject_cast<DetailForm*>(o);
+        if (!window || !window->isWindow() || window->property(kLimitedProperty).toBool()) return false;
+        window->setProperty(kLimitedProperty, true);
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            if (!box->property(kFieldProperty).toString().isEmpty()) continue;  // its form named its field
+            const QString name = box->objectName();
+            if (!name.startsWith(QLatin1String("edt"))) continue;
+            const auto it = widest_.constFind(name.mid(3).toLower());
+            if (it == widest_.constEnd()) continue;
+            box->setMaxLength(std::min(box->maxLength(), it->second));
+            box->setProperty(kFieldProperty, it->first);
+            box->setProperty(kSizeProperty, it->second);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kLimitedProperty = "ledgroBoxesLimited";
+    QHash<QString, std::pair<QString, int>> widest_;
+};
+
+QPointer<TextBoxLimiter> limiter;
+
 }  // namespace
+
+void installTextBoxLimits(const QVector<db::TableDef>& Tables)
+{
+    if (limiter || !qApp) return;
+    limiter = new TextBoxLimiter(Tables, qApp);
+    qApp->installEventFilter(limiter);
+}
+
+void removeTextBoxLimits()
+{
+    delete limiter.data();
+}
 
 int limitTextBoxes(QWidget* Form, const db::TableDef& Table)
 {

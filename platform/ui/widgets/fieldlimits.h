@@ -5,7 +5,8 @@
 // tables its boxes are saved in, and each box named after a text field of
 // one of them ("edt" and the field's name, in any letter case: edtCoadd1
 // for coadd1) takes no more characters than the field keeps. A box whose
-// name does not follow the rule is bound to its field by name.
+// name does not follow the rule is bound to its field by name. A window
+// that names no table has its boxes held to the widest field of their name.
 
 #include "platform/db/tabledef.h"
 
@@ -15,6 +16,15 @@ class QLineEdit;
 class QWidget;
 
 namespace ui {
+
+// The rule for every record form of the program (a DetailForm): on its
+// first show, each text box named after a text field that the form did not
+// tie to a table of its own takes no more than the widest field of that
+// name in Tables keeps.
+// A form that names its table (limitTextBoxes) holds its boxes to that
+// table's fields instead.
+void installTextBoxLimits(const QVector<db::TableDef>& Tables);
+void removeTextBoxLimits();
 
 // Limits every text box of Form named after a text field of Table to the
 // field's size (a shorter limit the box already has stays) and marks the box

@@ -7,6 +7,7 @@
 #include "platform/db/decimal.h"
 #include "platform/db/sql.h"
 #include "platform/report/devices.h"
+#include "platform/report/sheetcolumns.h"
 #include "tests/platform/report/reportfixture.h"
 #include "tests/support/shots.h"
 
