@@ -30,6 +30,7 @@
 #include "services/opentables.h"
 #include "services/tableupgrade.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -382,7 +383,7 @@ QStringList unreadable(QWidget* window, const std::function<void(const QString& 
         for (int i = 0; i < stack->count() && stack->isVisibleTo(window); ++i) {
             if ((turned.isEmpty() && i == was) || (tabs && !tabs->isTabVisible(i))) continue;
             stack->setCurrentIndex(i);
-            QTest::qWait(20);
+            EXPECT_TRUE(testsupport::settle(window));
             checkWidgets(window, problems);
             Look(QStringLiteral("_") + (tabs ? tabs->tabText(i).remove(QLatin1Char('&')).remove(QLatin1Char(' '))
                                              : QString::number(i)));
@@ -474,7 +475,8 @@ protected:
             if (shown) return;
             shown = d;
             QTimer::singleShot(0, d, [&, d] {
-                QTest::qWait(50);  // the grids lay their rows and scroll bars out on timers
+                // The grids lay their rows and scroll bars out on timers.
+                EXPECT_TRUE(testsupport::settle(d));
                 Inspect(d);
                 d->done(QDialog::Rejected);
             });

@@ -128,7 +128,7 @@ TEST_F(Item2invWindowTest, AFailedCreateIsRolledBackAndSaysSo)
     form.createClick();
     EXPECT_TRUE(form.creating());
     // Its end arrives through the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.creating(); }, testsupport::kNoLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.creating(); }, testsupport::kHangLimit));
     // The window's text, then the engine's.
     EXPECT_EQ(prompter_.messages().last(),
               QStringLiteral("This record could not be saved at this time. Please try again later.\nUNIQUE constraint failed: sales.invno"));

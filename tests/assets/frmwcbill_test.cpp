@@ -10,6 +10,7 @@
 #include "platform/ui/access.h"
 #include "platform/ui/widgets/edits.h"
 #include "tests/assets/claimsfixture.h"
+#include "tests/support/nolimit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,15 +64,17 @@ TEST_F(WcbillWindowTest, GenerateThenAssignThroughTheWindows)
     {
         // Another workstation's save holds the write lock: the run waits on
         // its worker while the window, disabled, goes on handling events.
+        // The lock is let go only once the window has handled an event
+        // posted after the click, however long the machine takes to get
+        // there.
         db::Database other{QString(), DataDir};
         other.setPrivate(true);
         db::Transaction hold(other);
         db::runSql(other, "update prefer set defpaybank=defpaybank");
         gen.cmdOK->click();
-        bool ticked = false;
-        QTimer::singleShot(50, &gen, [&] { ticked = true; });
-        QTest::qWait(200);
-        EXPECT_TRUE(ticked);
+        bool handled = false;
+        QTimer::singleShot(0, &gen, [&] { handled = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, testsupport::kHangLimit));
         EXPECT_TRUE(gen.jobRunning());
         EXPECT_FALSE(gen.isEnabled());
         EXPECT_EQ(gen.statusText(), QStringLiteral("Preparing..."));

@@ -4,8 +4,10 @@
 
 #include "documents/stockadjustments.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nolimit.h"
 
 #include "core/dtaqry3.h"
+#include "services/companydata.h"
 #include "services/opentables.h"
 
 #include <QDate>
@@ -251,6 +253,9 @@ TEST_F(StockAdjustmentSaveTest, TwoWorkstationsSavingAtOnceDrawDistinctNumbers)
     QStringList numbers[2];
     auto work = [&](int Which) {
         try {
+            // Each waits for the other's lock as long as that takes: a loaded
+            // machine may hold up the other's commit for any time.
+            cdata::database().setBusyTimeout(testsupport::kHangLimit);
             for (int i = 0; i < kEach; ++i) {
                 const StockAdjustmentSaveResult r = SaveStockAdjustment(header(), {line(widget, "dec", 1)}, true, "m");
                 if (!r.saved) throw std::runtime_error(r.error.toStdString());

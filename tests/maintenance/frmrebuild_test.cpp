@@ -32,7 +32,7 @@ protected:
     }
     void waitForAutoStart(TfrmRebuild& f)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kNoLimit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kHangLimit));
         f.waitForJob();
     }
 };
@@ -103,7 +103,7 @@ TEST_F(RebuildWindowTest, WithoutAnREAccountNothingStarts)
     sql("delete from glac where gltype='RE'");
     TfrmRebuild f(9999999);
     f.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.messages().isEmpty(); }, testsupport::kNoLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.messages().isEmpty(); }, testsupport::kHangLimit));
     EXPECT_EQ(prompter_.messages(), QStringList{"There is no RE type code in the list of general ledger codes"});
     EXPECT_FALSE(f.jobRunning());
     EXPECT_TRUE(f.isVisible());

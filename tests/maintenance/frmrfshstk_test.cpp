@@ -68,7 +68,7 @@ TEST_F(RfshstkWindowTest, AutoStartTagRefreshesAllStocksWithoutLogOrSlot)
     f.show();
     EXPECT_EQ(f.statusText(), "Please Wait...");
     EXPECT_FALSE(f.edtYes->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kNoLimit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.jobRunning() || !f.isVisible(); }, testsupport::kHangLimit));
     f.waitForJob();
     EXPECT_TRUE(f.rdbAll->isChecked());
     EXPECT_EQ(prompter_.messages(), QStringList{"Stock Costs Refreshed Successfully"});

@@ -631,7 +631,7 @@ QStringList sheetCells(const QString& xlsx)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
-    unzip.waitForFinished(20000);
+    unzip.waitForFinished(-1);
     const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
     QStringList out;
     static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(.*?)</c>"));

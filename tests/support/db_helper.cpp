@@ -14,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "tests/support/nolimit.h"
 #include "tests/support/twofilesave.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
     try {
         if (mode == QLatin1String("insert") && args.size() >= 6) {
             auto conn = db::Connection::forFolder(folder);
+            // The other process's commits may be held up for any time on a
+            // loaded machine: this one waits for its lock as long as that
+            // takes (what is tested is that no row is lost).
+            conn->setBusyTimeout(testsupport::kHangLimit);
             const QString tag = args[3];
             const int rows = args[4].toInt();
             const int per = args[5].toInt();

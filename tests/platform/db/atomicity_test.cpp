@@ -182,7 +182,10 @@ TEST_F(Atomicity, AFailedFolderSyncAfterTheCommitIsNotReportedAsAFailedSave)
 }
 
 // A child process saves in a loop and is killed at random moments; after each
-// kill both files pass their checks and hold the same saves.
+// kill both files pass their checks and hold the same saves. The kills go on
+// until enough of them have found a save under way (how many land in one
+// depends on how the machine's load schedules the child); kMaxKills stops
+// only a run whose kills never find one.
 TEST_F(Atomicity, KilledDuringSavesBothFilesStayInStep)
 {
     {
@@ -195,7 +198,10 @@ TEST_F(Atomicity, KilledDuringSavesBothFilesStayInStep)
     int interrupted = 0;
     int lastCounter = 0;
     constexpr int kKills = 200;
-    for (int k = 0; k < kKills; ++k) {
+    constexpr int kMaxKills = 50 * kKills;
+    int k = 0;
+    for (; k < kKills || interrupted <= kKills / 10; ++k) {
+        ASSERT_LT(k, kMaxKills) << "only " << interrupted << " kills found a save under way";
         QProcess child;
         child.start(helper, {QStringLiteral("save-loop"), tmp.path(), QStringLiteral("Secret-Pass")});
         ASSERT_TRUE(child.waitForStarted(-1));
@@ -220,10 +226,8 @@ TEST_F(Atomicity, KilledDuringSavesBothFilesStayInStep)
         conn.reset();
         db::Session::closeAll();
     }
-    // The kills must have found saves under way, not only idle moments.
-    EXPECT_GT(interrupted, kKills / 10);
     EXPECT_GT(lastCounter, 0);
-    std::printf("%d kills, %d during a save, %d documents saved\n", kKills, interrupted, lastCounter);
+    std::printf("%d kills, %d during a save, %d documents saved\n", k, interrupted, lastCounter);
 }
 
 }  // namespace

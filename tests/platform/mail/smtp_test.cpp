@@ -52,7 +52,9 @@ protected:
         s.password = "Pa55 word";
         s.security = security;
         s.caFile = caFile();
-        s.timeoutSeconds = 5;
+        // The server answers at once: a wait this long is reached only by
+        // a hang, never by a loaded machine's slow handshake.
+        s.timeoutSeconds = 300;
         return s;
     }
 

@@ -33,7 +33,9 @@ TEST_F(OpenListTest, ABrowseWindowScrolledHalfWayLetsAnotherWorkstationSave)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, testsupport::kNoLimit));
     form.grid()->setCurrentRow(kRows / 2);
-    QTest::qWait(50);  // the grid paints the rows around it
+    // The grid paints the rows around it (now, not when the event loop
+    // gets to it): what it reads for them is read before the other saves.
+    form.grid()->view()->viewport()->repaint();
     EXPECT_EQ(table.recNo(), kRows / 2 + 1);
     EXPECT_EQ(table.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Name 050000"));
 

@@ -9,6 +9,7 @@
 #include "tests/platform/ui/uifixture.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/otherworkstation.h"
+#include "tests/support/settle.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -53,6 +54,14 @@ protected:
         const QAbstractItemModel* m = grid.view()->model();
         return m->data(m->index(row, column)).toString();
     }
+    // Scrolls to the last row held and waits until the grid has done what
+    // that starts (read on, laid the rows read out).
+    void scrollToBottom()
+    {
+        QScrollBar* bar = grid.view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(testsupport::settle(&grid));
+    }
     QString topCode() const
     {
         const QModelIndex i = grid.view()->indexAt(QPoint(1, 1));
@@ -65,20 +74,15 @@ protected:
 
 TEST_F(PagedGridTest, ReadsOnAsItScrollsDownAndKeepsTheCurrentRow)
 {
-    QTest::qWait(50);  // a view left alone reads nothing more
+    ASSERT_TRUE(testsupport::settle(&grid));  // a view left alone reads nothing more
     EXPECT_EQ(grid.rowCount(), kPage);  // the five rows the fixture made come first ("A1".."D5")
     grid.setCurrentRow(10);
     const QString current = list->fieldByName("code").asString();
-    QScrollBar* bar = grid.view()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QTest::qWait(10);
+    scrollToBottom();
     EXPECT_EQ(grid.rowCount(), 2 * kPage);
     EXPECT_EQ(grid.currentRow(), 10);
     EXPECT_EQ(list->fieldByName("code").asString(), current);
-    for (int i = 0; i < 3; ++i) {
-        bar->setValue(bar->maximum());
-        QTest::qWait(10);
-    }
+    for (int i = 0; i < 3; ++i) scrollToBottom();
     EXPECT_EQ(grid.rowCount(), 5 * kPage);
 
     // The cursor moving past the rows held reads on too, and the grid
@@ -98,7 +102,7 @@ TEST_F(PagedGridTest, AJumpShowsTheRowsAroundItAndScrollingUpReadsTheRowsBefore)
     EXPECT_EQ(first, "K0675");
 
     grid.view()->scrollToTop();
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::settle(&grid));
     EXPECT_EQ(grid.rowCount(), kPage / 2 + kPage + kPage);
     EXPECT_EQ(cell(0, kCode), "K0625");
     EXPECT_EQ(topCode(), first) << "the rows shown stay on the screen";
@@ -108,14 +112,10 @@ TEST_F(PagedGridTest, AJumpShowsTheRowsAroundItAndScrollingUpReadsTheRowsBefore)
 
 TEST_F(PagedGridTest, AGridScrolledDownLetsAnotherWorkstationSave)
 {
-    QScrollBar* bar = grid.view()->verticalScrollBar();
-    for (int i = 0; i < 3; ++i) {
-        bar->setValue(bar->maximum());
-        QTest::qWait(10);
-    }
+    for (int i = 0; i < 3; ++i) scrollToBottom();
     ASSERT_TRUE(list->locate("code", "K0500"));
     grid.view()->scrollToTop();
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::settle(&grid));
     testsupport::OtherWorkstation other(tmp.path());
     EXPECT_NO_THROW(other.saveDocuments(50));
     EXPECT_EQ(list->fieldByName("code").asString(), "K0500");
@@ -128,9 +128,7 @@ TEST_F(PagedGridTest, CheckBoxesStylesAndSearchWorkOnTheRowsRead)
     grid.setRowStyle([m](int row) {
         return m->data(m->index(row, kHide), Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral("YellowOnBlack") : QString();
     });
-    QScrollBar* bar = grid.view()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QTest::qWait(10);
+    scrollToBottom();
     // Row 59 is "K0055" (the fixture's five rows first): 55 is no multiple of
     // three, 57 is.
     ASSERT_EQ(cell(59, kCode), "K0055");

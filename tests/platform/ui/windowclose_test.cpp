@@ -13,6 +13,7 @@
 #include "platform/ui/widgets/documentform.h"
 #include "platform/ui/widgets/jobwindow.h"
 #include "platform/ui/widgets/linedetailform.h"
+#include "tests/support/nolimit.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TYPED_TEST(WindowClose, NoHandlerRunsOnceTheWindowIsBeingDestroyed)
     auto* w = new Watching<TypeParam>(log);
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, testsupport::kNoLimit));
     w->other->setFocus();
     w->field->setFocus();
     ASSERT_TRUE(w->field->hasFocus());
