@@ -1,4 +1,5 @@
 #include "maintenance/importearlier.h"
+#include "maintenance/importvalues.h"
 
 #include "core/globals.h"
 #include "core/utils.h"
@@ -9,6 +10,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
 #include "platform/db/statementjournal.h"
+#include "platform/db/values.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/passwords.h"
@@ -19,7 +21,10 @@
 #include <QSet>
 
 
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -35,6 +40,19 @@ public:
         db_.connect();
     }
     QString table(const QString& Name) const { return Name; }
+    bool has(const QString& Table) const
+    {
+        if (tables_.isEmpty()) {
+            for (const QString& t : db::tableNames(db_)) tables_.insert(t.toLower());
+        }
+        return tables_.contains(Table.toLower());
+    }
+    QSet<QString> fields(const QString& Table) const
+    {
+        QSet<QString> out;
+        for (const db::FieldDef& f : db::readTableDef(db_, Table).fields) out.insert(f.name.toLower());
+        return out;
+    }
     db::Result select(const QString& Sql, const QVariantMap& P = {}) const { return db::runSql(db_, Sql, P); }
     // The rows one at a time, none held: the source is only read, and
     // nobody else writes it while the import runs.
@@ -47,6 +65,7 @@ public:
 
 private:
     mutable db::Database db_;
+    mutable QSet<QString> tables_;
 };
 
 QStringList targetFields(const QString& Table)
@@ -87,7 +106,9 @@ QHash<QString, qint64> records(const QString& Table, const QString& CodeField)
 qint64 recordOf(const QHash<QString, qint64>& Map, const QVariant& Code)
 {
     if (Code.isNull() || !Code.isValid()) return -1;
-    return Map.value(Code.toString().trimmed().toUpper(), -1);
+    // As the code was stored: in capitals, nothing trimmed (a code with a
+    // space at its end is another code, and its rows keep their party).
+    return Map.value(Code.toString().toUpper(), -1);
 }
 
 qint64 firstRecord(const QString& Table)
@@ -103,6 +124,254 @@ QStringList numbered(const QString& Stem, int From, int To)
     return out;
 }
 
+// The fields each code table takes over as they are, when the earlier table
+// has them.
+QStringList glFields()
+{
+    QStringList out{"glcode", "glname", "gltype", "finorder", "fincategory", "glcurr", "glcurr0", "glast", "glast0"};
+    out << numbered(QStringLiteral("glcurr"), 1, 24) << numbered(QStringLiteral("glast"), 1, 24) << numbered(QStringLiteral("glb"), 1, 24);
+    return out;
+}
+
+QStringList preferFields()
+{
+    QStringList out{"coname", "conumber", "coadd1", "coadd2", "coadd3", "cotel1", "cotel2", "cofax", "cocontact", "coemail", "cowebsite"};
+    for (const char* stem : {"inv", "rct", "cn", "dn", "grn", "pc", "pv", "jv", "do", "bl", "ccn", "cdn"}) {
+        const QString s = QLatin1String(stem);
+        out << s + QStringLiteral("prefix") << s + QStringLiteral("suffix") << s + QStringLiteral("lpad") << QStringLiteral("next") + s + QStringLiteral("no");
+    }
+    out << QStringList{"fiscalmonth1", "currentyear", "entrydate1", "entrydate2", "viewdate1", "viewdate2", "age1", "age2", "age3", "age4", "age5",
+                       "odmonth", "pltitle", "wantdledger", "wantcledger", "showbeta", "svrinitpath", "clientno", "prncompdetvr", "showtodo",
+                       "expandcolist", "grppl", "grpbs", "lastarinvcode", "lastapinvcode"};
+    return out;
+}
+
+QStringList stockFields()
+{
+    QStringList out{"code", "nonstock", "barcode", "name", "fulldesc", "ums", "baseprice"};
+    out << numbered(QStringLiteral("baseprice"), 1, 5) << QStringList{"reorder", "minimum", "maximum", "costmethod", "stdcost", "binno", "supp1", "supp2", "packing"};
+    return out;
+}
+
+QStringList partyFields()
+{
+    return {"arpcode", "arpname", "arpadd1", "arpadd2", "arpadd3", "arptel1", "arptel2", "arpfax", "arpcp", "arpterms", "arpcredit", "arpemail", "arpwebsite"};
+}
+
+QStringList debtorFields()
+{
+    return partyFields() + QStringList{"arpsp", "arpstmt", "arprmd", "arpstmtbyemail"};
+}
+
+// The earlier preferences' default accounts (record numbers of the earlier
+// GL codes) and the preferences they set here.
+const std::pair<const char*, const char*> kDefaultAccounts[] = {
+    {"defdrctrl", "defdrctrl"},       {"defsales", "defsales"},         {"defsalesreturn", "defsalesretn"}, {"defcrctrl", "defcrctrl"},
+    {"defglcode", "defglcode"},       {"defpurchases", "defpurchases"}, {"defpurchasesreturn", "defpurchasesretn"},
+    {"defrcvbank", "defrcvbank"},     {"defpaybank", "defpaybank"},     {"defbankcharge", "defbcharge"},
+    {"defdiscallowed", "defdiscallowed"}, {"defdiscreceived", "defdiscrcv"}};
+
+// What the import reads of an earlier table. Each field names the field of
+// this company its values go into ("sales.grossamt"), and is checked as that
+// field takes values; a field without one holds record numbers that link
+// the earlier rows. Required fields are read by the import's statements;
+// the others are taken over when the earlier table has them.
+struct EarlierField {
+    QString name;
+    QString target;
+    bool required = true;
+};
+struct EarlierTable {
+    QString name;
+    std::vector<EarlierField> fields;
+    QString code;  // the field of the table's codes, one row each in capitals
+};
+
+std::vector<EarlierField> copied(const QString& Target, const QStringList& Fields)
+{
+    std::vector<EarlierField> out;
+    for (const QString& f : Fields) out.push_back({f, Target + QLatin1Char('.') + f, false});
+    return out;
+}
+
+std::vector<EarlierField> operator+(std::vector<EarlierField> A, const std::vector<EarlierField>& B)
+{
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+}
+
+std::vector<EarlierTable> earlierTables()
+{
+    const EarlierField record{QStringLiteral("record"), QString()};
+    auto to = [](const char* Field, const char* Target) { return EarlierField{QLatin1String(Field), QLatin1String(Target)}; };
+    auto link = [](const char* Field) { return EarlierField{QLatin1String(Field), QString()}; };
+    std::vector<EarlierField> preferences = copied(QStringLiteral("prefer"), preferFields());
+    for (const auto& [from, target] : kDefaultAccounts) preferences.push_back({QLatin1String(from), QString(), false});
+    std::vector<EarlierTable> out{
+        {QStringLiteral("area"), copied(QStringLiteral("area"), {"code", "name"}) + std::vector{record}, QStringLiteral("code")},
+        {QStringLiteral("sp"), copied(QStringLiteral("sp"), {"code", "name", "commrate"}) + std::vector{record}, QStringLiteral("code")},
+        {QStringLiteral("arptype"), copied(QStringLiteral("arptype"), {"code", "name"}) + std::vector{record}, QStringLiteral("code")},
+        {QStringLiteral("mnpsmain"),
+         {to("name", "mnpsmain.name"), to("password", "mnpsmain.password"), to("access", "mnpsmain.access"), to("override", "mnpsmain.override")},
+         QString()},
+        {QStringLiteral("glac"), copied(QStringLiteral("glac"), glFields()) + std::vector{record, to("glcode", "glac.glcode"), link("fadepnrecno"), link("grprecno")},
+         QStringLiteral("glcode")},
+        {QStringLiteral("prefer"), preferences, QString()},
+        {QStringLiteral("stokdat"), copied(QStringLiteral("stokdat"), stockFields()), QStringLiteral("code")},
+        {QStringLiteral("ardata"),
+         copied(QStringLiteral("ardata"), debtorFields()) +
+             std::vector{record, to("arpcode", "ardata.arpcode"), link("arparearecno"), link("arpsprecno"), link("arpdtyperecno")},
+         QStringLiteral("arpcode")},
+        {QStringLiteral("apdata"), copied(QStringLiteral("apdata"), partyFields()) + std::vector{record, to("arpcode", "apdata.arpcode")},
+         QStringLiteral("arpcode")},
+        {QStringLiteral("gledger"),
+         {link("glcoderecno"), to("trandate", "gledger.trandate"), to("vref", "gledger.tranno"), to("ckoref", "gledger.addref"),
+          to("desc", "gledger.desc"), to("sdesc", "gledger.sdesc"), to("debit", "gledger.debit"), to("credit", "gledger.credit"), to("ob", "gledger.ob")},
+         QString()},
+        {QStringLiteral("gltran"),
+         {record, to("trantype", "gltran.trantype"), to("trandate", "gltran.trandate"), to("vref", "gltran.tranno"), to("ckoref", "gltran.addref"),
+          to("desc", "gltran.desc"), to("amt", "gltran.amt"), to("payee", "gltran.payee"), to("entrytype", "gltran.entrytype")},
+         QString()},
+        {QStringLiteral("gltran2"),
+         {link("gltranrecno"), link("glcoderecno"), to("desc", "gltran2.desc"), to("debit", "gltran2.debit"), to("credit", "gltran2.credit")},
+         QString()},
+        {QStringLiteral("arpgl"), {link("gltranrecno"), to("invref", "arpgl.invref"), to("amt", "arpgl.amt"), to("debtor", "arpgl.debtor"), link("arprecno")},
+         QString()},
+    };
+    for (const bool Debtors : {true, false}) {
+        const QString hdr = Debtors ? QStringLiteral("arinv") : QStringLiteral("apinv");
+        const QString target = Debtors ? QStringLiteral("sales") : QStringLiteral("apinv");
+        const QString lines = Debtors ? QStringLiteral("salesdet") : QStringLiteral("apinv2");
+        const QString ledger = Debtors ? QStringLiteral("arledger") : QStringLiteral("apledger");
+        out.push_back({hdr,
+                       {record, link("arprecno"), {QStringLiteral("tranno"), target + QStringLiteral(".invno")},
+                        {QStringLiteral("trandate"), target + QStringLiteral(".date")}, {QStringLiteral("ref"), target + QStringLiteral(".othrref")},
+                        {QStringLiteral("amt"), target + QStringLiteral(".grossamt")}, link("glrecno"),
+                        {QStringLiteral("remarks"), target + QStringLiteral(".remarks")}},
+                       QString()});
+        out.push_back({hdr + QLatin1Char('2'), {link("tranrecno"), link("glrecno"), {QStringLiteral("amt"), lines + QStringLiteral(".unitp")}}, QString()});
+        std::vector<EarlierField> ledgerFields{link("arprecno")};
+        for (const char* f : {"trandate", "invref", "ref", "ckoref", "debit", "left", "ob"})
+            ledgerFields.push_back({QLatin1String(f), ledger + QLatin1Char('.') + QLatin1String(f)});
+        out.push_back({ledger, ledgerFields, QString()});
+    }
+    return out;
+}
+
+// The field a value of the earlier folder goes into: "table.field" of this
+// company, or a record number; none when that table has no such field.
+std::optional<db::FieldDef> targetField(const EarlierField& F, QHash<QString, db::TableDef>& Defs)
+{
+    if (F.target.isEmpty()) return db::field(F.name, QStringLiteral("LargeInt"));
+    const QString table = F.target.section(QLatin1Char('.'), 0, 0), field = F.target.section(QLatin1Char('.'), 1);
+    auto it = Defs.find(table);
+    if (it == Defs.end()) it = Defs.insert(table, db::readTableDef(cdata::database(), table));
+    const db::FieldDef* f = it->findField(field);
+    if (!f) return std::nullopt;
+    return *f;
+}
+
+// What a value the import reads as its field's type would lose: the field
+// holds it in another form than that type (a number written as text with
+// commas, a date as "31/01/2024"), which the import would read as 0 or no
+// value at all.
+QString heldAs(const db::FieldDef& Field)
+{
+    switch (Field.type) {
+    case db::FieldType::Date: return QStringLiteral("a date");
+    case db::FieldType::Boolean: return QStringLiteral("True or False");
+    default: return QStringLiteral("a number");
+    }
+}
+
+QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total);
+
+// Every value the import reads from the earlier folder, checked against the
+// field it goes into as the GI and UBS imports check theirs: the first that
+// does not fit refuses the import, said by its table, row and field. Codes
+// are refused when two would become one in capitals.
+QString checkEarlierTables(const Source& S)
+{
+    QHash<QString, db::TableDef> defs;
+    double total = 0;
+    for (const EarlierTable& t : earlierTables()) {
+        const QString table = t.name.toUpper();
+        try {
+            const QString refused = checkEarlierTable(S, t, defs, total);
+            if (!refused.isEmpty()) return refused;
+        } catch (const db::Error& e) {
+            // A page of the file that cannot be read.
+            return QStringLiteral("Table %1 cannot be read (%2)").arg(table, e.message());
+        }
+    }
+    return QString();
+}
+
+QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total)
+{
+    // Every amount the rebuild posts, which it adds up.
+    static const QStringList posted{"gledger", "gltran", "gltran2", "arpgl", "sales", "salesdet", "apinv", "apinv2", "arledger", "apledger"};
+    {
+        const QString table = t.name.toUpper();
+        if (!S.has(t.name)) return QStringLiteral("Table %1 is missing from the directory").arg(table);
+        const QSet<QString> present = S.fields(t.name);
+        QStringList names;
+        QVector<db::FieldDef> targets;
+        QVector<bool> postedAt;
+        for (const EarlierField& f : t.fields) {
+            if (!present.contains(f.name)) {
+                if (f.required) return QStringLiteral("Table %1 has no field %2").arg(table, f.name);
+                continue;
+            }
+            if (names.contains(f.name)) continue;
+            // Taken over only into the fields this company has.
+            const std::optional<db::FieldDef> target = targetField(f, defs);
+            if (!target) continue;
+            names << f.name;
+            targets << *target;
+            postedAt << posted.contains(f.target.section(QLatin1Char('.'), 0, 0));
+        }
+        const int codeAt = t.code.isEmpty() ? -1 : static_cast<int>(names.indexOf(t.code));
+        QHash<QString, int> codes;  // in capitals, the row holding each
+        // Named through the table, as "desc" and "left" are words of the SQL.
+        QStringList columns;
+        for (const QString& n : names) columns << QStringLiteral("x.") + n;
+        const std::unique_ptr<db::Cursor> rows =
+            S.stream(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") + S.table(t.name) + QStringLiteral(" x"));
+        int row = 0;
+        while (rows->next()) {
+            ++row;
+            const db::PackedRow raw = rows->packedRow();
+            const auto refuse = [&](int At, const QString& Problem) {
+                return QStringLiteral("Table %1, row %2, field %3: %4").arg(table).arg(row).arg(names.at(At), Problem);
+            };
+            for (int i = 0; i < names.size(); ++i) {
+                const db::FieldDef& target = targets.at(i);
+                const ImportedValue v = ImportedFieldValue(db::rawValue(raw.cell(i)), target);
+                if (!v.problem.isEmpty()) return refuse(i, v.problem);
+                // The import reads the value as its earlier field's type.
+                if (db::storageValue(target, rows->value(i)) != db::storageValue(target, v.value))
+                    return refuse(i, QStringLiteral("\"%1\" is stored as text, not as %2").arg(ShownValue(db::rawValue(raw.cell(i)).toString()), heldAs(target)));
+                if ((target.type == db::FieldType::BCD || target.type == db::FieldType::Float) && !v.value.isNull() &&
+                    postedAt.at(i)) {
+                    total += std::fabs(v.value.toDouble());
+                    if (!AmountRangeProblem(total).isEmpty()) return refuse(i, QStringLiteral("the amounts of the directory add up beyond the range of amounts"));
+                }
+            }
+            if (codeAt >= 0) {
+                const QString code = rows->value(codeAt).toString();
+                const QString problem = ImportedCodeProblem(code);
+                if (!problem.isEmpty()) return refuse(codeAt, problem);
+                const auto at = codes.constFind(code.toUpper());
+                if (at != codes.cend())
+                    return refuse(codeAt, QStringLiteral("the code \"%1\" is the code of row %2 once in capitals").arg(ShownValue(code)).arg(*at));
+                codes.insert(code.toUpper(), row);
+            }
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString CheckEarlierEditionFolder(const QString& Folder)
@@ -111,13 +380,18 @@ QString CheckEarlierEditionFolder(const QString& Folder)
     if (f.isEmpty()) return QStringLiteral("Directory cannot be blank");
     if (!QFileInfo(f).isDir() || f.contains(QLatin1Char('"'))) return QStringLiteral("Directory does not exist");
     QSet<QString> tables;
-    if (QFileInfo::exists(QDir(f).filePath(QStringLiteral("tables.dat")))) {
+    const QFileInfo file(QDir(f).filePath(QStringLiteral("tables.dat")));
+    if (file.exists()) {
+        // A file there that is no table file is said as such, not as a
+        // folder without the earlier tables.
+        if (file.size() == 0) return QStringLiteral("The file tables.dat in the directory is empty");
         try {
             db::Database source(QString(), f);
             source.setPrivate(true);
             source.connect();
             for (const QString& t : db::tableNames(source)) tables.insert(t.toLower());
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            return QStringLiteral("The file tables.dat in the directory cannot be read (%1)").arg(e.message());
         }
     }
     if (!tables.contains(QStringLiteral("giclass")) || !tables.contains(QStringLiteral("todolist")))
@@ -129,13 +403,17 @@ QString CheckEarlierEditionFolder(const QString& Folder)
 EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progress& P)
 {
     EarlierImportOutcome out;
-    if (!CheckEarlierEditionFolder(Folder).isEmpty()) {
-        out.error = CheckEarlierEditionFolder(Folder);
+    out.error = CheckEarlierEditionFolder(Folder);
+    if (!out.error.isEmpty()) return out;
+    const auto refuse = [&out](const QString& Problem) {
+        out.error = Problem + QStringLiteral(". Nothing was imported.");
         return out;
-    }
+    };
     std::unique_ptr<Source> source;
     try {
         source = std::make_unique<Source>(Folder.trimmed());
+        const QString refused = checkEarlierTables(*source);
+        if (!refused.isEmpty()) return refuse(refused);
     } catch (const db::Error& e) {
         out.error = e.message();
         return out;
@@ -185,9 +463,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
 
         step(QStringLiteral("Removing and importing GL codes..."));
         cdata::execute(QStringLiteral("delete from glac"));
-        QStringList glFields{"glcode", "glname", "gltype", "finorder", "fincategory", "glcurr", "glcurr0", "glast", "glast0"};
-        glFields << numbered(QStringLiteral("glcurr"), 1, 24) << numbered(QStringLiteral("glast"), 1, 24) << numbered(QStringLiteral("glb"), 1, 24);
-        copyTable(S, QStringLiteral("glac"), QStringLiteral("glac"), glFields, QStringLiteral("glcode"));
+        copyTable(S, QStringLiteral("glac"), QStringLiteral("glac"), glFields(), QStringLiteral("glcode"));
         QHash<QString, qint64> gl = records(QStringLiteral("glac"), QStringLiteral("glcode"));
         const db::Result srcGl = S.select(QStringLiteral("select record, glcode, fadepnrecno, grprecno from ") + S.table(QStringLiteral("glac")));
         QHash<qint64, QString> srcGlCode;
@@ -237,15 +513,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
         step(QStringLiteral("Removing and importing preferences..."));
         const db::Result kept = cdata::select(QStringLiteral("select impqodir, impgifile, loguser, loglines, decplaces from prefer "));
         cdata::execute(QStringLiteral("delete from prefer"));
-        QStringList prefFields{"coname", "conumber", "coadd1", "coadd2", "coadd3", "cotel1", "cotel2", "cofax", "cocontact", "coemail", "cowebsite"};
-        for (const char* stem : {"inv", "rct", "cn", "dn", "grn", "pc", "pv", "jv", "do", "bl", "ccn", "cdn"}) {
-            const QString s = QLatin1String(stem);
-            prefFields << s + QStringLiteral("prefix") << s + QStringLiteral("suffix") << s + QStringLiteral("lpad") << QStringLiteral("next") + s + QStringLiteral("no");
-        }
-        prefFields << QStringList{"fiscalmonth1", "currentyear", "entrydate1", "entrydate2", "viewdate1", "viewdate2", "age1", "age2", "age3", "age4", "age5",
-                                  "odmonth", "pltitle", "wantdledger", "wantcledger", "showbeta", "svrinitpath", "clientno", "prncompdetvr", "showtodo",
-                                  "expandcolist", "grppl", "grpbs", "lastarinvcode", "lastapinvcode"};
-        copyTable(S, QStringLiteral("prefer"), QStringLiteral("prefer"), prefFields, QString());
+        copyTable(S, QStringLiteral("prefer"), QStringLiteral("prefer"), preferFields(), QString());
         if (cdata::select(QStringLiteral("select record from prefer")).rows.isEmpty()) cdata::insert(QStringLiteral("prefer"), {});
         const QString keptDir = kept.rows.isEmpty() ? QString() : kept.rows.first().value(0).toString().trimmed();
         QVariantMap keep{{QStringLiteral("cDir"), keptDir.isEmpty() ? Folder.trimmed() : keptDir}};
@@ -260,12 +528,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
         cdata::execute(set, keep);
         const db::Result srcPref = S.select(QStringLiteral("select * from ") + S.table(QStringLiteral("prefer")));
         if (!srcPref.rows.isEmpty()) {
-            const std::pair<const char*, const char*> defaults[] = {
-                {"defdrctrl", "defdrctrl"},       {"defsales", "defsales"},         {"defsalesreturn", "defsalesretn"}, {"defcrctrl", "defcrctrl"},
-                {"defglcode", "defglcode"},       {"defpurchases", "defpurchases"}, {"defpurchasesreturn", "defpurchasesretn"},
-                {"defrcvbank", "defrcvbank"},     {"defpaybank", "defpaybank"},     {"defbankcharge", "defbcharge"},
-                {"defdiscallowed", "defdiscallowed"}, {"defdiscreceived", "defdiscrcv"}};
-            for (const auto& [from, to] : defaults) {
+            for (const auto& [from, to] : kDefaultAccounts) {
                 if (srcPref.columnIndex(QLatin1String(from)) < 0) continue;
                 const qint64 link = srcPref.value(0, QLatin1String(from)).toLongLong();
                 if (!srcGlCode.contains(link) || !gl.contains(srcGlCode.value(link))) continue;
@@ -280,10 +543,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
 
         step(QStringLiteral("Removing and importing stock codes..."));
         cdata::execute(QStringLiteral("delete from stokdat"));
-        QStringList stockFields{"code", "nonstock", "barcode", "name", "fulldesc", "ums", "baseprice"};
-        stockFields << numbered(QStringLiteral("baseprice"), 1, 5)
-                    << QStringList{"reorder", "minimum", "maximum", "costmethod", "stdcost", "binno", "supp1", "supp2", "packing"};
-        copyTable(S, QStringLiteral("stokdat"), QStringLiteral("stokdat"), stockFields, QStringLiteral("code"));
+        copyTable(S, QStringLiteral("stokdat"), QStringLiteral("stokdat"), stockFields(), QStringLiteral("code"));
         if (cdata::select(QStringLiteral("select record from stokdat where nonstock")).rows.isEmpty()) {
             const QHash<QString, qint64> stock = records(QStringLiteral("stokdat"), QStringLiteral("code"));
             QString code = QStringLiteral("NS");
@@ -310,12 +570,9 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
         cdata::execute(QStringLiteral("delete from aledger; delete from asset; delete from assetcat;"));
         done();
 
-        const QStringList partyFields{"arpcode", "arpname", "arpadd1", "arpadd2", "arpadd3", "arptel1", "arptel2", "arpfax", "arpcp", "arpterms",
-                                      "arpcredit", "arpemail", "arpwebsite"};
         step(QStringLiteral("Removing and importing debtor codes..."));
         cdata::execute(QStringLiteral("delete from ardata"));
-        copyTable(S, QStringLiteral("ardata"), QStringLiteral("ardata"),
-                  partyFields + QStringList{"arpsp", "arpstmt", "arprmd", "arpstmtbyemail"}, QStringLiteral("arpcode"));
+        copyTable(S, QStringLiteral("ardata"), QStringLiteral("ardata"), debtorFields(), QStringLiteral("arpcode"));
         const QHash<QString, qint64> areas = records(QStringLiteral("area"), QStringLiteral("code")), sps = records(QStringLiteral("sp"), QStringLiteral("code")),
                                      types = records(QStringLiteral("arptype"), QStringLiteral("code"));
         const qint64 areaFallback = firstRecord(QStringLiteral("area")), spFallback = firstRecord(QStringLiteral("sp")),
@@ -420,7 +677,7 @@ EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progr
         done();
         step(QStringLiteral("Removing and importing creditor codes..."));
         cdata::execute(QStringLiteral("delete from apdata"));
-        copyTable(S, QStringLiteral("apdata"), QStringLiteral("apdata"), partyFields, QStringLiteral("arpcode"));
+        copyTable(S, QStringLiteral("apdata"), QStringLiteral("apdata"), partyFields(), QStringLiteral("arpcode"));
         done();
         step(QStringLiteral("Removing and importing creditor invoices..."));
         cdata::execute(QStringLiteral("delete from apinv; delete from apinv2;"));

@@ -20,18 +20,6 @@
 
 namespace {
 
-// A code as the master forms would refuse it: blank (spaces or tabs alone),
-// or holding a control character (a NUL or a tab cannot be typed into a
-// code box and would make the code impossible to find again).
-QString ubsCodeProblem(const QString& Code)
-{
-    for (const QChar c : Code) {
-        if (c.category() == QChar::Other_Control) return QStringLiteral("Code contains characters that are not allowed");
-    }
-    if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
-    return QString();
-}
-
 QString settingsFile()
 {
     return QDir(DataDir).filePath(QStringLiteral("impubs.txt"));
@@ -219,7 +207,7 @@ UbsImportOutcome ImportUbsFiles(const UbsSettings& Files, bool UbsOne, const ui:
                 if (++lines <= headers) continue;
                 const QStringList f = ParseUbsLine(line);
                 if (f.at(0).isEmpty()) continue;
-                const QString refused = ubsCodeProblem(f.at(0));
+                const QString refused = ImportedCodeProblem(f.at(0));
                 if (!refused.isEmpty()) {
                     throw db::Error(db::ErrEngine, QStringLiteral("%1 file, line %2: %3").arg(k.word).arg(lines).arg(refused));
                 }

@@ -1,6 +1,7 @@
 #include "maintenance/importvalues.h"
 
 #include "platform/db/decimal.h"
+#include "platform/db/values.h"
 
 #include <QDate>
 #include <QLocale>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 QString ShownValue(const QString& Value)
 {
@@ -127,4 +129,138 @@ ImportedValue ImportedText(const QVariant& Value, int Size)
     }
     out.value = text;
     return out;
+}
+
+ImportedValue ImportedInteger(const QVariant& Value, db::FieldType Type)
+{
+    ImportedValue out;
+    if (Value.isNull()) return out;
+    double v = 0;
+    qint64 whole = 0;
+    bool exact = false;  // read as a whole number already
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        whole = Value.toLongLong();
+        v = static_cast<double>(whole);
+        exact = true;
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        v = Value.toDouble();
+        break;
+    case QMetaType::QString: {
+        const QString text = Value.toString();
+        if (text.trimmed().isEmpty()) return out;
+        bool ok = false;
+        whole = QLocale::c().toLongLong(text.trimmed(), &ok);
+        if (ok) {
+            v = static_cast<double>(whole);
+            exact = true;
+        } else if (!TextIsNumber(text, &v)) {
+            out.problem = QStringLiteral("\"%1\" is not a number").arg(ShownValue(text.trimmed()));
+            return out;
+        }
+        break;
+    }
+    default:
+        out.problem = QStringLiteral("the value is not a number");
+        return out;
+    }
+    if (std::isnan(v)) {
+        out.problem = QStringLiteral("the value is not a number");
+        return out;
+    }
+    qint64 low = std::numeric_limits<qint32>::min(), high = std::numeric_limits<qint32>::max();
+    if (Type == db::FieldType::SmallInt) {
+        low = std::numeric_limits<qint16>::min();
+        high = std::numeric_limits<qint16>::max();
+    } else if (Type == db::FieldType::LargeInt || Type == db::FieldType::AutoInc) {
+        low = std::numeric_limits<qint64>::min();
+        high = std::numeric_limits<qint64>::max();
+    }
+    // 2^63 is the first double beyond a 64-bit integer.
+    const bool inRange = exact ? whole >= low && whole <= high
+                               : v >= static_cast<double>(low) && v < -static_cast<double>(std::numeric_limits<qint64>::min()) &&
+                                     v <= static_cast<double>(high);
+    if (!inRange) {
+        out.problem = QStringLiteral("the value %1 is outside the range of the field (%2 to %3)")
+                          .arg(exact ? QString::number(whole) : QLocale::c().toString(v, 'g', 6))
+                          .arg(low)
+                          .arg(high);
+        return out;
+    }
+    if (!exact) {
+        if (v != std::trunc(v)) {
+            out.problem = QStringLiteral("the value %1 is not a whole number").arg(QLocale::c().toString(v, 'g', 15));
+            return out;
+        }
+        whole = static_cast<qint64>(v);
+    }
+    out.value = whole;
+    return out;
+}
+
+ImportedValue ImportedBoolean(const QVariant& Value)
+{
+    ImportedValue out;
+    if (Value.isNull()) return out;
+    switch (Value.typeId()) {
+    case QMetaType::Bool:
+        out.value = Value.toBool();
+        return out;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        if (Value.toDouble() == 0 || Value.toDouble() == 1) {
+            out.value = Value.toDouble() == 1;
+            return out;
+        }
+        out.problem = QStringLiteral("the value %1 is not True or False").arg(QLocale::c().toString(Value.toDouble(), 'g', 6));
+        return out;
+    case QMetaType::QString: {
+        bool empty = false;
+        const std::optional<bool> b = db::parseBoolean(Value.toString(), &empty);
+        if (empty) return out;
+        if (b) {
+            out.value = *b;
+            return out;
+        }
+        out.problem = QStringLiteral("\"%1\" is not True or False").arg(ShownValue(Value.toString().trimmed()));
+        return out;
+    }
+    default:
+        out.problem = QStringLiteral("the value is not True or False");
+        return out;
+    }
+}
+
+ImportedValue ImportedFieldValue(const QVariant& Value, const db::FieldDef& Field)
+{
+    switch (Field.type) {
+    case db::FieldType::String: return ImportedText(Value, Field.size);
+    case db::FieldType::Memo: return ImportedText(Value, 0);
+    case db::FieldType::BCD:
+    case db::FieldType::Float: return ImportedAmount(Value);
+    case db::FieldType::Integer:
+    case db::FieldType::SmallInt:
+    case db::FieldType::LargeInt:
+    case db::FieldType::AutoInc: return ImportedInteger(Value, Field.type);
+    case db::FieldType::Boolean: return ImportedBoolean(Value);
+    case db::FieldType::Date: return ImportedDate(Value);
+    default: return {Value, QString()};
+    }
+}
+
+QString ImportedCodeProblem(const QString& Code)
+{
+    for (const QChar c : Code) {
+        if (c.category() == QChar::Other_Control) return QStringLiteral("Code contains characters that are not allowed");
+    }
+    if (Code.trimmed().isEmpty()) return QStringLiteral("Code cannot be blank");
+    return QString();
 }

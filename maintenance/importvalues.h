@@ -3,6 +3,8 @@
 // as they are read: a row that holds one that does not fit is refused by its
 // line and field, and nothing of that import is kept.
 
+#include "platform/db/tabledef.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -29,6 +31,25 @@ ImportedValue ImportedDate(const QVariant& Value);
 // A text for a String(Size) field: longer is a problem (never cut short),
 // said by its length rather than repeated whole.
 ImportedValue ImportedText(const QVariant& Value, int Size);
+
+// A whole number for an Integer (32 bits), SmallInt (16) or LargeInt field:
+// a number or a text written as one; a fraction, or a value outside the
+// field's range, is a problem (never rounded or cut to the nearest limit).
+ImportedValue ImportedInteger(const QVariant& Value, db::FieldType Type);
+
+// True or False: a Boolean, 0 or 1, or a text "True", "No", "T", "1" ...
+ImportedValue ImportedBoolean(const QVariant& Value);
+
+// Value checked against the field it goes into, by the field's type: the
+// texts, amounts (BCD and Float), whole numbers, Booleans and dates above;
+// other types pass as they are.
+ImportedValue ImportedFieldValue(const QVariant& Value, const db::FieldDef& Field);
+
+// A code as the master forms would refuse it: blank (spaces or tabs alone),
+// or holding a control character (a NUL or a tab cannot be typed into a
+// code box and would make the code impossible to find again). Empty when
+// it passes.
+QString ImportedCodeProblem(const QString& Code);
 
 // "Line 3, field amount: the value ..." : the refusal of a line.
 QString ImportLineRefusal(int Line, const QString& Field, const QString& Problem);

@@ -1,13 +1,16 @@
 #include "platform/db/workstations.h"
 
 #include "platform/db/database.h"
+#include "platform/db/folderswap.h"
 #include "platform/sys/ownfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +31,7 @@ const char* const kSuffix = ".ws";
 struct Held {
     int count = 0;
     int fd = -1;
+    int presence = -1;  // the records' folder, held with a shared lock
     QString path;
 };
 
@@ -71,7 +75,7 @@ QSet<QString>& told()
     return t;
 }
 
-void tell(const QString& Folder, const QString& Problem)
+void tell(const QString& Folder, const QString& Problem, bool Present)
 {
     std::function<void(const QString&)> s;
     {
@@ -80,9 +84,11 @@ void tell(const QString& Folder, const QString& Problem)
         told().insert(Folder);
         s = sink();
     }
-    const QString text = QStringLiteral("This program cannot record that it has the company folder %1 open (%2). "
-                                        "A restore or a reset on another workstation will not know of it.")
-                             .arg(Folder, Problem);
+    const QString text = QStringLiteral("This program cannot record that it has the company folder %1 open (%2). %3")
+                             .arg(Folder, Problem,
+                                  Present ? QStringLiteral("A restore or a reset on another workstation will know that the company is open, "
+                                                           "but not where.")
+                                          : QStringLiteral("A restore or a reset on another workstation will not know of it."));
     if (s) {
         s(text);
     } else {
@@ -153,6 +159,56 @@ int makeRecord(const QString& Folder, QString* Path, QString* Problem)
     return fd;
 }
 
+// Every program with the folder open also holds a shared lock on the
+// records' folder itself. Taking it needs no right to write (a user whose
+// umask keeps the others out of the files it makes, or a folder made by
+// such a user, still leaves the records' folder readable), so a program
+// that could make no record is still seen, if not by name. -1 where the
+// folder cannot be read or locked (a network file system that locks only
+// plain files): the records alone tell then.
+int holdPresence(const QString& Folder)
+{
+    const int fd = ::open(QFile::encodeName(Folder + QLatin1String(kRecords)).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Another program's test below holds the folder for a moment.
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= 5000) {
+            ::close(fd);
+            return -1;
+        }
+        QThread::msleep(1);
+    }
+    return fd;
+}
+
+// Whether a program other than this one holds the records' folder: this
+// program's own lock is let go for the test (a lock of one open file may not
+// be taken alongside another's) and taken again after. Two tests at once
+// could each miss the other, so they take turns under the folder's swap
+// lock, which nobody holds for long outside a restore's own run.
+bool presentElsewhere(const QString& Folder)
+{
+    SwapLock turn(Folder, 10000);
+    if (!turn.locked()) return false;
+    const int fd = ::open(QFile::encodeName(Folder + QLatin1String(kRecords)).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    QMutexLocker lock(&heldMutex());
+    // This program's own lock, when it is on the folder that stands there now.
+    int own = held().value(Folder).presence;
+    struct stat mine {}, there {};
+    if (own >= 0 && (::fstat(own, &mine) != 0 || ::fstat(fd, &there) != 0 || mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)) own = -1;
+    if (own >= 0) ::flock(own, LOCK_UN);
+    const bool present = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (own >= 0) {
+        while (::flock(own, LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+    return present;
+}
+
 }  // namespace
 
 void setRecordProblemSink(std::function<void(const QString&)> Sink)
@@ -168,7 +224,8 @@ WorkstationRecord::WorkstationRecord(const QString& Folder) : folder_(canonicalF
     if (h.count++ > 0) return;
     QString problem;
     h.fd = makeRecord(folder_, &h.path, &problem);
-    if (h.fd < 0) tell(folder_, problem);
+    h.presence = holdPresence(folder_);
+    if (h.fd < 0) tell(folder_, problem, h.presence >= 0);
 }
 
 WorkstationRecord::~WorkstationRecord()
@@ -180,6 +237,7 @@ WorkstationRecord::~WorkstationRecord()
         ::unlink(QFile::encodeName(it->path).constData());
         ::close(it->fd);
     }
+    if (it->presence >= 0) ::close(it->presence);
     held().erase(it);
 }
 
@@ -215,7 +273,14 @@ QStringList otherWorkstations(const QString& Folder)
         ::close(fd);
     }
     std::sort(names.begin(), names.end());
+    // A program that holds the folder without a record of its own.
+    if (names.isEmpty() && presentElsewhere(folder)) names << unrecordedWorkstation();
     return names;
+}
+
+QString unrecordedWorkstation()
+{
+    return QStringLiteral("(unknown: its user cannot write in the folder's .workstations)");
 }
 
 }  // namespace db

@@ -39,7 +39,10 @@ void setRecordProblemSink(std::function<void(const QString&)> Sink);
 // The workstations of the other programs that have Folder open, each named
 // with the user it runs as ("ACCOUNTS-2 (user alice)"; a name once however
 // many programs it runs), sorted. Records whose program
-// is gone are removed on the way.
+// is gone are removed on the way. A program that could make no record but
+// holds the records' folder (a user who may read the folder but not write
+// in it) is said as unrecordedWorkstation().
 QStringList otherWorkstations(const QString& Folder);
+QString unrecordedWorkstation();
 
 }  // namespace db

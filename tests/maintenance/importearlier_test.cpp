@@ -1,6 +1,7 @@
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/forms/frmimpqodata.h"
 #include "maintenance/importearlier.h"
+#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "services/companydata.h"
 #include "services/passwords.h"
@@ -8,8 +9,12 @@
 #include "tests/support/progresslog.h"
 #include "platform/ui/widgets/statusbar.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <functional>
 
 
 namespace {
@@ -99,6 +104,31 @@ protected:
             {"apledger", {"arprecno Integer", "trandate Date", "invref String(20)", "ref String(20)", "ckoref String(20)", "debit Float", "left Float", "ob Boolean", "trantype String(10)"},
              {{1, d, "OBC", "", "", -20.0, -20.0, true, "OB"}}},
         };
+    }
+    // Writes into the earlier folder as a damaged disk or another program
+    // would: past the field rules of the engine's own writes.
+    void sourceSql(const QString& Sql)
+    {
+        db::Database d(QString(), src_);
+        d.setPrivate(true);
+        d.connect();
+        db::Connection& c = d.connection();
+        for (const db::Row& r : c.select("select name from sqlite_master where type='trigger' and name like '%rules_upd'").rows)
+            c.exec("drop trigger \"" + r.value(0).toString() + "\"");
+        c.exec(Sql);
+    }
+    // Every row of the company tables the import replaces, as one text.
+    QString companyRows()
+    {
+        QString out;
+        for (const char* t : {"area", "sp", "arptype", "mnpsmain", "glac", "prefer", "stokdat", "ardata", "apdata", "sales", "salesdet", "apinv",
+                              "apinv2", "gledger", "gltran", "gltran2", "arpgl", "arledger", "apledger", "userlog", "taxcode"}) {
+            out += QString(t) + ":";
+            for (const db::Row& r : sql(QString("select * from ") + t + " order by 1").rows)
+                for (const QVariant& v : r) out += v.toString() + "|";
+            out += "\n";
+        }
+        return out;
     }
     qint64 rec(const QString& Table, const QString& Field, const QString& Code)
     {
@@ -200,6 +230,104 @@ TEST_F(ImportEarlierTest, FolderChecksAndAFailureChangesNothing)
     EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Co");
 }
 
+// A hostile or damaged earlier folder: each refused by its table, row and
+// field (or by what is wrong with its file), and nothing of it imported.
+TEST_F(ImportEarlierTest, AHostileEarlierFolderIsRefusedWholeByTableRowAndField)
+{
+    using Shape = std::function<void(std::vector<SourceTable>&)>;
+    struct Case {
+        const char* name;
+        Shape shape;      // the source's tables changed before they are made
+        const char* sql;  // then written into the source past the field rules
+        const char* said;  // what the import says
+    };
+    const auto field = [](const char* Table, const QString& Field, const QString& Type, const QVariantList& Values) -> Shape {
+        return [=](std::vector<SourceTable>& Tables) {
+            for (SourceTable& t : Tables) {
+                if (QString(t.name) != Table) continue;
+                const int at = static_cast<int>(t.fields.indexOf(QRegularExpression("^" + Field + " .*")));
+                if (at >= 0) {
+                    t.fields[at] = Field + " " + Type;
+                    for (int i = 0; i < t.rows.size(); ++i) t.rows[i][at] = Values.value(i, t.rows[i][at]);
+                } else {
+                    t.fields << Field + " " + Type;
+                    for (int i = 0; i < t.rows.size(); ++i) t.rows[i] << Values.value(i);
+                }
+            }
+        };
+    };
+    const Case cases[] = {
+        {"an amount that is no number", {}, "update arinv2 set amt='abc'", "Table ARINV2, row 1, field amt: \"abc\" is not a number"},
+        {"an amount of 1e308", {}, "update gltran2 set debit=1e308 where \"desc\"='DR2'",
+         "Table GLTRAN2, row 2, field debit: the value 1e+308 is outside the range of amounts"},
+        {"an amount of -1e308", {}, "update gltran2 set credit=-1e308 where \"desc\"='Bank'",
+         "Table GLTRAN2, row 3, field credit: the value -1e+308 is outside the range of amounts"},
+        {"an infinite amount", {}, "update gledger set debit=9e999 where vref='OB1'", "Table GLEDGER, row 1, field debit: the value inf is outside the range of amounts"},
+        {"an amount of 1e15", {}, "update arinv set amt=1e15 where tranno='INV2'", "Table ARINV, row 2, field amt: the value 1e+15 is outside the range of amounts"},
+        {"a stock price of 1e308", field("stokdat", "baseprice", "Float", {1.0, 2.0, 3.0}), "update stokdat set baseprice=1e308 where code='item'",
+         "Table STOKDAT, row 3, field baseprice: the value 1e+308 is outside the range of amounts"},
+        {"an amount written with commas as text", {}, "update apinv set amt='1,234.50'",
+         "Table APINV, row 1, field amt: \"1,234.50\" is stored as text, not as a number"},
+        {"amounts adding up beyond the range", {}, "update gltran2 set debit=900000000000000, credit=0",
+         "Table GLTRAN2, row 2, field debit: the amounts of the directory add up beyond the range of amounts"},
+        {"\"ten\" in a whole number", {}, "update glac set finorder='ten' where glcode='5000'", "Table GLAC, row 6, field finorder: \"ten\" is not a number"},
+        {"a credit limit of -1e308", field("ardata", "arpcredit", "Integer", {1000, 0, 0}), "update ardata set arpcredit=-1e308 where arpcode='d2'",
+         "Table ARDATA, row 2, field arpcredit: the value -1e+308 is outside the range of the field (-2147483648 to 2147483647)"},
+        {"a fraction in a record number", {}, "update arinv set arprecno=1.5 where tranno='INV1'", "Table ARINV, row 1, field arprecno: the value 1.5 is not a whole number"},
+        {"an impossible date", {}, "update arinv set trandate='2024-02-31' where tranno='INV2'",
+         "Table ARINV, row 2, field trandate: the date 2024-02-31 does not exist"},
+        {"a date that is no date", {}, "update apledger set trandate='soon'", "Table APLEDGER, row 1, field trandate: \"soon\" is not a date"},
+        {"a Boolean that is neither", {}, "update gledger set ob='maybe' where vref='T1'", "Table GLEDGER, row 2, field ob: \"maybe\" is not True or False"},
+        {"two debtor codes cut into one", field("ardata", "arpcode", "String(20)", {"ABCDEFGHIJK", "ABCDEFGHIJL"}), "",
+         "Table ARDATA, row 1, field arpcode: the value \"ABCDEFGHIJK\" is too long (11 characters; the field holds 10)"},
+        {"two area codes one in capitals", {}, "update area set code='kl' where code='PG'",
+         "Table AREA, row 3, field code: the code \"kl\" is the code of row 1 once in capitals"},
+        {"a blank GL code", {}, "update glac set glcode='  ' where glcode='grp'", "Table GLAC, row 3, field glcode: Code cannot be blank"},
+        {"a table missing", [](std::vector<SourceTable>& Tables) { std::erase_if(Tables, [](const SourceTable& t) { return QString(t.name) == "gltran2"; }); },
+         "", "Table GLTRAN2 is missing from the directory"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        src_ = temp_.sub(QString("hostile%1").arg(++n));
+        std::vector<SourceTable> tables = fullSource();
+        if (c.shape) c.shape(tables);
+        makeSource(tables);
+        if (*c.sql) sourceSql(c.sql);
+        const QString before = companyRows();
+        const EarlierImportOutcome o = ImportEarlierEdition(src_);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.error, QString(c.said) + ". Nothing was imported.");
+        EXPECT_EQ(companyRows(), before);
+        EXPECT_FALSE(Settings[slot::DataChanged].toBool());
+    }
+
+    // The table file itself: empty, not a table file, cut short.
+    struct FileCase {
+        const char* name;
+        std::function<void(const QString& Path)> spoil;
+        const char* said;
+    };
+    const FileCase files[] = {
+        {"an empty file", [](const QString& Path) { QFile(Path).resize(0); }, "The file tables.dat in the directory is empty"},
+        {"a file of other bytes", [](const QString& Path) { testsupport::writeFile(Path, QByteArray(8192, 'x')); },
+         "The file tables.dat in the directory cannot be read"},
+        {"a file cut short", [](const QString& Path) { QFile(Path).resize(QFileInfo(Path).size() / 2); }, "damaged (database disk image is malformed)"},
+        {"a file without its last page", [](const QString& Path) { QFile(Path).resize(QFileInfo(Path).size() - 4096); }, "damaged (database disk image is malformed)"},
+    };
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(c.name);
+        src_ = temp_.sub(QString("hostile%1").arg(++n));
+        makeSource(fullSource());
+        c.spoil(src_ + "/tables.dat");
+        const QString before = companyRows();
+        const EarlierImportOutcome o = ImportEarlierEdition(src_);
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.error.contains(c.said)) << o.error.toStdString();
+        EXPECT_EQ(companyRows(), before);
+    }
+}
+
 TEST_F(ImportEarlierTest, WindowRunsTheImportOnItsRunnerAndEndsWithItsText)
 {
     struct Case {
@@ -235,7 +363,8 @@ TEST_F(ImportEarlierTest, WindowRunsTheImportOnItsRunnerAndEndsWithItsText)
 
         const QStringList log = f.memLog->toPlainText().split('\n');
         EXPECT_EQ(log.first(), "Preparing tables...Done");
-        EXPECT_EQ(log.value(1), "Removing and importing area codes...Done");
+        // A folder that is refused is refused before anything is removed.
+        EXPECT_EQ(log.value(1), c.ok ? "Removing and importing area codes...Done" : "");
         EXPECT_EQ(f.StatusBar1->panelText(0), "Ready");
         EXPECT_TRUE(f.edtYes->text().isEmpty());
         // The main thread's connection keeps its own temporary storage.
@@ -250,7 +379,7 @@ TEST_F(ImportEarlierTest, WindowRunsTheImportOnItsRunnerAndEndsWithItsText)
         } else {
             EXPECT_FALSE(log.contains("Import completed."));
             EXPECT_EQ(m.kind, ui::MessageKind::Error);
-            EXPECT_FALSE(m.text.isEmpty());
+            EXPECT_TRUE(m.text.contains("Table GLTRAN2 is missing from the directory. Nothing was imported.")) << m.text.toStdString();
             EXPECT_NE(f.result(), QDialog::Accepted);
             EXPECT_EQ(scalar("select coname from prefer").toString(), "Current Co");
         }

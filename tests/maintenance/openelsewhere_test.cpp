@@ -129,6 +129,35 @@ TEST_F(OpenElsewhere, RestoreAndResetAreRefusedNamingTheWorkstationAndChangeNoth
     EXPECT_FALSE(areas().contains("CH"));
 }
 
+// A program of a user who may read the company folder but not write in it
+// (umask 022: the records' folder is another user's) keeps no record; its
+// hold on the records' folder still refuses the restore.
+TEST_F(OpenElsewhere, AProgramWithoutARecordStillRefusesTheRestore)
+{
+    const QString archive = temp_.sub("backups") + "/A.ZIP";
+    ASSERT_TRUE(RunBackup(archive, "A.ZIP").ok);
+    sql("insert into area (code, name) values ('ZZ', 'After the backup')");
+    startOther();
+    // As if it could not have written it.
+    for (const QFileInfo& f : QDir(DataDir + "/.workstations").entryInfoList({"*.ws"}, QDir::Files | QDir::Hidden)) {
+        if (f.fileName().contains("ACCOUNTS-2")) {
+            ASSERT_TRUE(QFile::remove(f.filePath()));
+        }
+    }
+    const RestoreOutcome r = RunRestore(archive, "A.ZIP");
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.error, "The data files cannot be restored while the company is open on workstation " + db::unrecordedWorkstation() +
+                           ". Please close the company there first; nothing was changed.");
+    EXPECT_TRUE(areas().contains("ZZ"));
+    EXPECT_EQ(otherSaves(), "saved");
+    // Gone, it refuses nothing.
+    child_.write("quit\n");
+    ASSERT_TRUE(child_.waitForFinished(-1));
+    const RestoreOutcome done = RunRestore(archive, "A.ZIP");
+    ASSERT_FALSE(done.refused) << done.error.toStdString();
+    EXPECT_FALSE(areas().contains("ZZ"));
+}
+
 TEST_F(OpenElsewhere, AProgramWhoseFolderWasRestoredUnderItIsToldToOpenItAgain)
 {
     const QString archive = temp_.sub("backups") + "/A.ZIP";
@@ -137,13 +166,10 @@ TEST_F(OpenElsewhere, AProgramWhoseFolderWasRestoredUnderItIsToldToOpenItAgain)
     ASSERT_TRUE(RunBackup(archive, "A.ZIP").ok);
     sql("insert into area (code, name) values ('ZZ', 'After the backup')");
     startOther();
-    // Its record is lost (a folder on a share that keeps no locks, say):
-    // the restore does not see it.
-    for (const QFileInfo& f : QDir(DataDir + "/.workstations").entryInfoList({"*.ws"}, QDir::Files | QDir::Hidden)) {
-        if (f.fileName().contains("ACCOUNTS-2")) {
-            ASSERT_TRUE(QFile::remove(f.filePath()));
-        }
-    }
+    // Its record and its hold on the records' folder are lost (a folder on
+    // a share that keeps no locks, say): the restore does not see it.
+    ASSERT_TRUE(QDir(DataDir).rename(".workstations", ".workstations-lost"));
+    ASSERT_TRUE(QDir(DataDir).mkdir(".workstations"));
     ASSERT_EQ(db::otherWorkstations(DataDir), QStringList());
     const RestoreOutcome r = RunRestore(archive, "A.ZIP");
     ASSERT_FALSE(r.refused) << r.error.toStdString();

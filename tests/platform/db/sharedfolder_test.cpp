@@ -272,6 +272,30 @@ TEST(SharedFolder, ARecordNamesTheUser)
     EXPECT_EQ(db::otherWorkstations(folder), QStringList());
 }
 
+// A program that holds the records' folder without a record of its own (its
+// user may read the folder but not write in it) is seen, though not by
+// name; this program's own hold is no other's, and it keeps it.
+TEST(SharedFolder, AProgramWithoutARecordIsSeenByItsHold)
+{
+    testsupport::TempFolder t;
+    const QString folder = QFileInfo(t.sub("company")).canonicalFilePath();
+    db::WorkstationRecord mine(folder);
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList());
+    // flock is per open file: a lock of this descriptor is another holder.
+    const int other = ::open(path8(folder + "/.workstations").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList{db::unrecordedWorkstation()});
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList{db::unrecordedWorkstation()});
+    ::close(other);
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList());
+    // This program still holds the folder after the tests.
+    const int probe = ::open(path8(folder + "/.workstations").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
+}
+
 // The mark of a job whose program died is stale whoever made it, even when
 // this user may not write the file (made by another user, mode 0444 here);
 // a mark that cannot be written because the disk is full says so.
@@ -375,4 +399,52 @@ TEST(SharedFolder, TwoUsersOfTheGroupSaveInTurn)
     d.connect();
     EXPECT_EQ(db::runSql(d, "select count(*) from t").rows.value(0).value(0).toInt(), 8);
     d.disconnect();
+}
+
+// At umask 022 the records' folder is the first user's alone: a second user
+// who opens the company makes no record, yet its program is seen by the
+// restore of another (not by name) for as long as it has the company open.
+TEST(SharedFolder, AUserWhoCannotWriteTheRecordsIsStillSeen)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+    testsupport::TempFolder t;
+    ASSERT_EQ(::chmod(path8(t.path()).constData(), 0755), 0);
+    const QString folder = QFileInfo(t.sub("company")).canonicalFilePath();
+    const gid_t group = 4242;
+    ASSERT_EQ(::chown(path8(folder).constData(), 0, group), 0);
+    ASSERT_EQ(::chmod(path8(folder).constData(), 02770), 0);
+    ASSERT_EQ(asUser(4201, group, 022, [&folder] {
+                  db::WorkstationRecord first(folder);
+                  return QFileInfo::exists(recordBase(folder) + ".ws");
+              }),
+              0);
+    ASSERT_EQ(modeOf(folder + "/.workstations") & 0777, 0755);
+
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const gid_t groups[] = {group};
+        if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(4202) != 0) ::_exit(3);
+        ::umask(022);
+        db::WorkstationRecord second(folder);
+        // No record of its own: it waits with the company open.
+        const char said = QFileInfo::exists(recordBase(folder) + ".ws") ? 'r' : 'n';
+        char end = 0;
+        if (::write(ready[1], &said, 1) != 1 || ::read(done[0], &end, 1) != 1) ::_exit(4);
+        ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    EXPECT_EQ(said, 'n');
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList{db::unrecordedWorkstation()});
+    ASSERT_EQ(::write(done[1], "q", 1), 1);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(db::otherWorkstations(folder), QStringList());
+    for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
