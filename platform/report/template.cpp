@@ -6,10 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace report {
 
@@ -132,12 +134,24 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
 {
     ReportDef def;
     def.pipeline = o.value(QLatin1String("pipeline")).toString();
-    for (const QJsonValue& g : o.value(QLatin1String("groups")).toArray()) {
+    const QJsonArray groups = o.value(QLatin1String("groups")).toArray();
+    // Every level of groups adds its breaks, headers and footers to each
+    // row; a report needs a few. More levels than any report needs is a
+    // damaged template, refused here rather than laid out for minutes.
+    if (groups.size() > kMaxGroupLevels) {
+        throw TemplateError("It has " + std::to_string(groups.size()) + " levels of groups; a report has at most " +
+                            std::to_string(kMaxGroupLevels));
+    }
+    QSet<QString> groupNames;
+    for (const QJsonValue& g : groups) {
         const QJsonObject go = g.toObject();
         Group group;
         group.name = go.value(QLatin1String("name")).toString();
         group.field = go.value(QLatin1String("field")).toString();
         if (group.name.isEmpty() || group.field.isEmpty()) throw TemplateError("A group needs a name and a field");
+        // Bands name their group: two groups of one name would share them.
+        if (groupNames.contains(group.name)) throw TemplateError(("Group " + group.name + " is given twice").toStdString());
+        groupNames.insert(group.name);
         group.newPage = go.value(QLatin1String("newPage")).toBool();
         group.newPageCondition = Condition::parse(go.value(QLatin1String("newPageCondition")).toString());
         group.resetPageNumber = go.value(QLatin1String("resetPageNumber")).toBool();
