@@ -5,10 +5,12 @@
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
 #include "platform/db/sql.h"
+#include "platform/sys/ownfiles.h"
 #include "services/companydata.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <xlsxwriter.h>
@@ -164,7 +166,12 @@ QString ExportQueryResult(const db::Result& Result, const QString& FileName)
 {
     QString file = FileName;
     if (file.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) file += file.endsWith(QStringLiteral(".XLS")) ? QStringLiteral("X") : QStringLiteral("x");
-    const QByteArray name = file.toLocal8Bit();
+    // Never through a link planted under its name (the default folder is
+    // the company folder): the library writes the working file by its
+    // descriptor, and the whole file then takes the name.
+    sys::OwnFileReplacement out(file);
+    if (!out.open()) return QString();
+    const QByteArray name = QFile::encodeName(out.deviceName());
     lxw_workbook* book = workbook_new(name.constData());
     if (!book) return QString();
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -210,6 +217,6 @@ QString ExportQueryResult(const db::Result& Result, const QString& FileName)
             }
         }
     }
-    if (workbook_close(book) != LXW_NO_ERROR) return QString();
+    if (workbook_close(book) != LXW_NO_ERROR || !out.commit()) return QString();
     return file;
 }

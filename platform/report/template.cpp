@@ -1,11 +1,12 @@
 #include "platform/report/template.h"
 
+#include "platform/sys/ownfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -467,9 +468,13 @@ Template loadTemplateFile(const QString& path)
 
 void saveTemplateFile(const Template& t, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(templateToJson(t)) < 0 || !f.commit()) {
-        throw TemplateError(("Report file " + path + " could not be written").toStdString());
+    // Templates live in the company folder: never written through a link.
+    sys::OwnFileReplacement f(path);
+    const QByteArray json = templateToJson(t);
+    if (!f.open() || f.device().write(json) != json.size() || !f.commit()) {
+        throw TemplateError(("Report file " + path + " could not be written" +
+                             (f.problem().isEmpty() ? QString() : QStringLiteral(": ") + f.problem()))
+                                .toStdString());
     }
 }
 

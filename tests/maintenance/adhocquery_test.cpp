@@ -100,6 +100,17 @@ TEST_F(AdhocQueryTest, RunKeepsTheResultInTheScratchTableAndExportsIt)
     EXPECT_TRUE(xlsxPart(written, "xl/styles.xml").contains("dd/mm/yyyy"));
     EXPECT_TRUE(sheet.contains("<v>45356</v>")) << sheet.toStdString();  // 05/03/2024
     EXPECT_TRUE(sheet.contains("<v>1.5</v>"));
+
+    // A link planted under the export's name: nothing written through it.
+    const QString victim = temp_.path() + "/victim";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("kept");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, temp_.path() + "/LINKED.XLSX"));
+    EXPECT_EQ(ExportQueryResult(r.result, temp_.path() + "/LINKED.XLS"), QString());
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("kept"));
 }
 
 TEST_F(AdhocQueryTest, NamesAndExportFiles)

@@ -421,6 +421,26 @@ TEST(TemplateFormat, SampleSurvivesSavingAndFilesAreFoundWithoutCase)
     EXPECT_EQ(again.body.band(report::BandType::Detail)->elements[2].format, QStringLiteral("#,0.00 ;(#,0.00)"));
 }
 
+TEST(TemplateFormat, SavingNeverWritesThroughALink)
+{
+    testsupport::TempFolder tmp;
+    const report::Template t = report::loadTemplateFile(report::findFileNoCase(reporttest::templatesDir(), QStringLiteral("repSample.rtm")));
+    const QString victim = tmp.path() + QStringLiteral("/victim");
+    testsupport::writeFile(victim, "kept");
+    const QString saved = tmp.path() + QStringLiteral("/repSample.rtm");
+    ASSERT_TRUE(QFile::link(victim, saved));
+    try {
+        report::saveTemplateFile(t, saved);
+        ADD_FAILURE() << "saved through the link";
+    } catch (const report::TemplateError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("is a symbolic link"))) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(victim), QByteArray("kept"));
+    ASSERT_TRUE(QFile::remove(saved));
+    report::saveTemplateFile(t, saved);
+    EXPECT_EQ(report::loadTemplateFile(saved).body.groups.size(), 1u);
+}
+
 TEST(TemplateFormat, FaultsAreReportedWithWhatIsWrong)
 {
     const struct {
