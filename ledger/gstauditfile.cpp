@@ -4,6 +4,7 @@
 #include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/cursor.h"
+#include "platform/sys/ownfiles.h"
 #include "services/companydata.h"
 #include "services/formats.h"
 #include "services/moduleaccess.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -562,10 +562,10 @@ GafResult ExportGAF(const GafExport& Export)
         const db::Result p = cdata::select(S("select coname, conumber, cogstno, gafversion from prefer"));
         // Written beside the file and put in its place only once whole: an
         // export that fails leaves the file of the last one as it was.
-        QSaveFile file(r.path);
-        file.setDirectWriteFallback(true);
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(file.errorString().toStdString());
-        GafWriter out(file);
+        // Never through a link planted under its name.
+        sys::OwnFileReplacement file(r.path);
+        if (!file.open()) throw std::runtime_error(file.problem().toStdString());
+        GafWriter out(file.device());
         status(S("Creating Company Data..."));
         out.write(QLatin1Char('C'),
                   {GafCompanyName(p.rows.isEmpty() ? QString() : p.value(0, S("coname")).toString()),
@@ -590,7 +590,7 @@ GafResult ExportGAF(const GafExport& Export)
         db::Transaction logged(cdata::database());
         WriteUserLog(S("Export GAF"), S("EXPGAF"),
                      date(Export.dateFrom) + S(" To ") + date(Export.dateTo) + S(", ") + r.path);
-        if (!file.commit()) throw std::runtime_error(file.errorString().toStdString());
+        if (!file.commit()) throw std::runtime_error(file.problem().toStdString());
         CommitSave(logged);
         r.errorLines = out.errors();
         if (!QFileInfo::exists(r.path)) {

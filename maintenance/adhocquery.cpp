@@ -4,12 +4,17 @@
 #include "platform/db/commitsave.h"
 #include "platform/db/error.h"
 #include "platform/db/schema.h"
+#include "platform/db/scriptrun.h"
 #include "platform/db/sql.h"
+#include "platform/sys/ownfiles.h"
 #include "services/companydata.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <optional>
 
 #include <xlsxwriter.h>
 
@@ -117,17 +122,22 @@ QString NextNewQueryName()
     return QStringLiteral("New Query ") + QString::number(n);
 }
 
-QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
+QueryRunOutcome RunQueryScript(const QString& Script, bool Test, const std::function<bool()>& StopRequested)
 {
     QueryRunOutcome out;
     if (Script.trimmed().isEmpty()) return out;
     try {
         db::Database& data = cdata::database();
-        db::Transaction t(data);
+        // A script that only reads runs without the write lock, so that a
+        // long one keeps no other workstation from saving; a script that
+        // writes runs in one transaction, undone by Test or by a failure.
+        std::optional<db::Transaction> t;
         qint64 affected = 0;
         db::Result r;
         {
             db::ScriptGuard guard(data, scriptLimits());
+            const db::ScriptStop stop(data, StopRequested);
+            if (!db::scriptOnlyReads(data, Script)) t.emplace(data);
             r = db::runSql(data, Script, {}, &affected);
         }
         out.rows = r.columns.isEmpty() ? static_cast<int>(affected) : static_cast<int>(r.rows.size());
@@ -139,6 +149,7 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
         }
         const QString scratch = scratchTable();
         if (!r.columns.isEmpty() && !scratch.isEmpty()) {
+            if (!t) t.emplace(data);
             db::TableDef def;
             def.name = scratch;
             for (int c = 0; c < r.columns.size(); ++c) def.fields << scratchField(r.columns.at(c), r.fields.value(c));
@@ -152,10 +163,11 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test)
             r = db::runSql(data, QStringLiteral("select * from ") + scratch);
         }
         out.result = r;
-        out.notDurable = CommitSave(t);
+        if (t) out.notDurable = CommitSave(*t);
         out.ok = true;
     } catch (const db::Error&) {
         out = QueryRunOutcome();
+        out.stopped = StopRequested && StopRequested();
     }
     return out;
 }
@@ -164,7 +176,12 @@ QString ExportQueryResult(const db::Result& Result, const QString& FileName)
 {
     QString file = FileName;
     if (file.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) file += file.endsWith(QStringLiteral(".XLS")) ? QStringLiteral("X") : QStringLiteral("x");
-    const QByteArray name = file.toLocal8Bit();
+    // Never through a link planted under its name (the default folder is
+    // the company folder): the library writes the working file by its
+    // descriptor, and the whole file then takes the name.
+    sys::OwnFileReplacement out(file);
+    if (!out.open()) return QString();
+    const QByteArray name = QFile::encodeName(out.deviceName());
     lxw_workbook* book = workbook_new(name.constData());
     if (!book) return QString();
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -210,6 +227,6 @@ QString ExportQueryResult(const db::Result& Result, const QString& FileName)
             }
         }
     }
-    if (workbook_close(book) != LXW_NO_ERROR) return QString();
+    if (workbook_close(book) != LXW_NO_ERROR || !out.commit()) return QString();
     return file;
 }

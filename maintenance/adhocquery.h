@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The script's check: "Field cannot be blank", or the INTO message when a
 // target after " into " (any white space around it, any case) does not begin
 // with "zz"; empty when it passes.
@@ -22,14 +24,19 @@ QString NextNewQueryName();
 
 struct QueryRunOutcome {
     bool ok = false;
+    bool stopped = false;  // stopped on request: nothing of it was kept
     int rows = 0;  // result rows, or rows written by the last write
     db::Result result;  // the result as stored in the scratch table (Run)
     QString notDurable;  // Run: the note of a commit not yet safe on the disk
 };
-// Runs the script in one transaction on "MyData". With Test it is always
-// rolled back; otherwise it commits and the result of its last select goes
-// into the workstation's first scratch table (Settings slot 110).
-QueryRunOutcome RunQueryScript(const QString& Script, bool Test);
+// Runs the script on "MyData" (on the calling thread's connection): a script
+// that only reads without the write lock, any other in one transaction.
+// With Test that transaction is always rolled back; otherwise it commits
+// and the result of its last select goes into the workstation's first
+// scratch table (Settings slot 110), in a transaction of its own after a
+// script that only reads. StopRequested, asked now and then while the
+// script runs, stops it when it returns true.
+QueryRunOutcome RunQueryScript(const QString& Script, bool Test, const std::function<bool()>& StopRequested = {});
 
 // Writes the rows to an .xlsx sheet (a name ending ".XLS" is written as
 // ".XLSX"): column titles, numbers as numbers, dates dd/mm/yyyy, Booleans

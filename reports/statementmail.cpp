@@ -3,6 +3,7 @@
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/mail/smtp.h"
+#include "platform/sys/ownfiles.h"
 #include "services/companydata.h"
 
 #include <QDateTime>
@@ -67,7 +68,10 @@ QVector<StatementMailDebtor> StatementMailDebtors(db::Query& Query)
 
 QString StatementPdfName(const QString& Folder, const QDate& Ending, const QString& Code)
 {
-    return Folder + QLatin1Char('/') + Ending.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') + Code + QStringLiteral(".pdf");
+    // A slash in a code would name a file in another folder.
+    QString code = Code;
+    code.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return Folder + QLatin1Char('/') + Ending.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') + code + QStringLiteral(".pdf");
 }
 
 QString FillMailPlaceHolders(const QString& Text, const QString& CompanyName, const QDate& From, const QDate& To,
@@ -123,7 +127,9 @@ StatementMailResult MailStatements(const StatementMailSettings& S, const QVector
         int sinceLast = 0;
         for (const StatementMailDebtor& d : Debtors) {
             const QString file = StatementPdfName(Folder, To, d.code);
-            if (d.email.isEmpty() || !IsValidEmail(d.email) || !QFileInfo::exists(file)) continue;
+            // A link planted in the folder under a debtor's name is not
+            // sent: it would mail whatever it points at.
+            if (d.email.isEmpty() || !IsValidEmail(d.email) || !QFileInfo::exists(file) || sys::isLink(file)) continue;
             logLine(QStringLiteral("Emailing to (") + d.code + QStringLiteral(": ") + d.name + QStringLiteral(") ") + d.email +
                     QStringLiteral("..."));
             mail::Message m;

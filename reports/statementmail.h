@@ -42,7 +42,8 @@ class Query;
 // order of the rows.
 QVector<StatementMailDebtor> StatementMailDebtors(db::Query& Query);
 
-// The debtor's PDF: Folder + "/" + the ending date as yyyy-mm-dd + "_" + code + ".pdf".
+// The debtor's PDF: Folder + "/" + the ending date as yyyy-mm-dd + "_" + code + ".pdf"
+// (a slash in the code written as "_").
 QString StatementPdfName(const QString& Folder, const QDate& Ending, const QString& Code);
 // The folder of the PDF files under the company folder.
 QString StatementPdfFolder(const QString& CompanyFolder);

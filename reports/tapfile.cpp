@@ -1,9 +1,9 @@
 #include "reports/tapfile.h"
 
 #include "core/utils.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace gst03 {
 
@@ -60,16 +60,11 @@ bool WriteTapFile(const QString& folder, const QString& name, const QString& lin
     // Written beside the target and renamed into place, so an old file of the
     // same name is either replaced whole or left as it was, never taken for
     // this run's.
+    // Never through a link planted under its name.
     const QString path = QDir(folder).filePath(name);
     const QByteArray bytes = TapFileContents(line);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    sys::OwnFileReplacement file(path);
+    return file.open() && file.device().write(bytes) == bytes.size() && file.commit();
 }
 
 }  // namespace gst03

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "maintenance/adhocquery.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
@@ -28,6 +29,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <utility>
 
 namespace {
 
@@ -125,6 +129,8 @@ TfrmVaq::TfrmVaq(int, QWidget* parent) : ui::Dialog(parent)
     cmdHelp = button(this, QStringLiteral("&Help"), "cmdHelp");
     cmdHelp->hide();
     cmdClose = button(this, QStringLiteral("Close"), "cmdClose");
+    cmdStop = button(this, QStringLiteral("&Stop"), "cmdStop");
+    cmdStop->hide();
     StatusBar1 = new ui::StatusBar(this);
     StatusBar1->addPanel(ui::StatusBar::Panel::Text, 0, QStringLiteral("Ready"));
     ProgressBar1 = new QProgressBar(this);
@@ -144,6 +150,7 @@ TfrmVaq::TfrmVaq(int, QWidget* parent) : ui::Dialog(parent)
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdAdd, cmdChange, cmdDelete, cmdRun, cmdExport, cmdHelp}) buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(cmdStop);
     buttons->addWidget(cmdClose);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
@@ -185,6 +192,8 @@ TfrmVaq::TfrmVaq(int, QWidget* parent) : ui::Dialog(parent)
     connect(cmdSave, &QPushButton::clicked, this, &TfrmVaq::cmdSaveClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmVaq::cmdCancelClick);
     connect(cmdClose, &QPushButton::clicked, this, &TfrmVaq::reject);
+    connect(cmdStop, &QPushButton::clicked, this, &TfrmVaq::cmdStopClick);
+    runner_ = new ui::JobRunner(this);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ui::OpenWindow(QStringLiteral("TfrmVaqhelp")); });
 
     FieldsChanged = false;
@@ -427,20 +436,73 @@ void TfrmVaq::cmdCancelClick()
     grdQueries->setFocus();
 }
 
+struct TfrmVaq::Run {
+    std::atomic<bool> stop{false};
+    QueryRunOutcome outcome;
+};
+
+bool TfrmVaq::running() const
+{
+    return runner_->running();
+}
+
+void TfrmVaq::waitForRun()
+{
+    runner_->wait();
+}
+
+void TfrmVaq::cmdStopClick()
+{
+    if (!run_) return;
+    run_->stop = true;
+    StatusBar1->setPanelText(0, QStringLiteral("Stopping..."));
+}
+
+// The script runs on the job runner's worker (its own connection), so that
+// a long one leaves the window alive and can be stopped; the window's
+// other controls wait meanwhile.
 void TfrmVaq::run(bool Test)
 {
     const QString script = mmoScript->toPlainText();
-    if (script.trimmed().isEmpty()) return;
+    if (script.trimmed().isEmpty() || running()) return;
     if (!CheckModuleAccess(kRun)) return;
-    // Painted at once: the script runs on this thread and a long one would
-    // otherwise leave the old text up until it ends.
-    ui::ProgressView(StatusBar1, 0).step(QStringLiteral("Verifying..."));
+    StatusBar1->setPanelText(0, QStringLiteral("Verifying..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setEnabled(false);
-    const QueryRunOutcome o = RunQueryScript(script, Test);
+    disabled_.clear();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == cmdStop || !w->isEnabled()) continue;
+        w->setEnabled(false);
+        disabled_ << w;
+    }
+    cmdStop->show();
+    cmdStop->setEnabled(true);
+    auto job = std::make_shared<Run>();
+    run_ = job;
+    ui::JobOptions options;
+    // The routine takes the write lock itself, and only for a script that
+    // writes.
+    options.transaction = false;
+    connect(runner_, &ui::JobRunner::finished, this, [this, Test] { runEnded(Test); }, Qt::SingleShotConnection);
+    runner_->start(options, [job, script, Test](ui::JobReport&) {
+        job->outcome = RunQueryScript(script, Test, [job] { return job->stop.load(); });
+    });
+}
+
+void TfrmVaq::runEnded(bool Test)
+{
+    const std::shared_ptr<Run> job = std::exchange(run_, nullptr);
     QApplication::restoreOverrideCursor();
-    setEnabled(true);
+    cmdStop->hide();
+    for (const QPointer<QWidget>& w : std::exchange(disabled_, {})) {
+        if (w) w->setEnabled(true);
+    }
     closeResult();
+    if (!job) return;
+    const QueryRunOutcome& o = job->outcome;
+    if (o.stopped) {
+        StatusBar1->setPanelText(0, QStringLiteral("Stopped"));
+        return;
+    }
     if (!o.ok) {
         StatusBar1->setPanelText(0, QStringLiteral("Error"));
         ui::showError(QStringLiteral("Unable to perform the run request. Please re-check your command script."));
@@ -518,6 +580,8 @@ void TfrmVaq::cmdExportClick()
 
 void TfrmVaq::reject()
 {
+    // Not while a script runs: Stop ends it first.
+    if (running()) return;
     if (mode_ != Mode::Browse && FieldsChanged && invalidFields() == 0) {
         ui::Message m;
         m.kind = ui::MessageKind::Confirmation;

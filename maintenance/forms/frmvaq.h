@@ -6,7 +6,11 @@
 #include "platform/db/database.h"
 #include "platform/ui/widgets/dialog.h"
 
+#include <QList>
+#include <QPointer>
 #include <QVariantMap>
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +22,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace ui {
+class JobRunner;
 class StatusBar;
 }
 
@@ -36,6 +41,8 @@ public:
     QLabel *lblMode, *lblTab;
     QPushButton *cmdAdd, *cmdChange, *cmdDelete, *cmdRun, *cmdExport, *cmdClose;
     QPushButton *cmdTest, *cmdSave, *cmdCancel, *cmdHelp;
+    // Shown while a script runs: stops it.
+    QPushButton* cmdStop;
     ui::StatusBar* StatusBar1;
     QProgressBar* ProgressBar1;
 
@@ -49,6 +56,11 @@ public:
     void cmdTestClick() { run(true); }
     void cmdDeleteClick();
     void cmdExportClick();
+    void cmdStopClick();
+    bool running() const;
+    // Until the running script (Run or Test) has ended and its outcome is
+    // shown (tests).
+    void waitForRun();
     // The field checks, as on leaving each field.
     void checkName();
     void checkScript();
@@ -67,6 +79,7 @@ private:
     void mark(QWidget* Field, const QString& Reason);
     void closeResult();
     void run(bool Test);
+    void runEnded(bool Test);
     qint64 currentRecord() const;
     QString currentName() const;
 
@@ -76,6 +89,12 @@ private:
     // The current query's row as the window shows it.
     QVariantMap asRead_;
     bool browsed_ = false;
+    // The script runs on the job runner, the window's other controls
+    // disabled meanwhile (those it disabled are kept to be enabled again).
+    struct Run;
+    std::shared_ptr<Run> run_;
+    ui::JobRunner* runner_ = nullptr;
+    QList<QPointer<QWidget>> disabled_;
 };
 
 class TfrmVaqhelp : public ui::Dialog {

@@ -339,10 +339,41 @@ Connection::~Connection()
     }
 }
 
-int Connection::authorize(void* self, int action, const char* a, const char* b, const char*, const char*)
+namespace {
+
+// Only the folder's own tables (and the connection's temporary ones) are
+// written by a user's script: the program folder's company list and module
+// rights, which every company shares, are read-only to it.
+bool writesOutsideItsFolder(int action, const char* a, const char* schema)
+{
+    const auto own = [](const char* s) {
+        return !s || qstrcmp(s, "main") == 0 || qstrcmp(s, "sec") == 0 || qstrcmp(s, "temp") == 0;
+    };
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_DROP_VIEW:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_INDEX:
+            return !own(schema);
+        case SQLITE_ALTER_TABLE:
+            return !own(a);  // its first argument is the schema
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int Connection::authorize(void* self, int action, const char* a, const char* b, const char* c, const char*)
 {
     const auto* conn = static_cast<Connection*>(self);
     if (conn->limits_ && conn->checkingScript_) {
+        if (writesOutsideItsFolder(action, a, c)) return SQLITE_DENY;
         const int verdict = conn->checkScript(action, a, b);
         if (verdict != SQLITE_OK) return verdict;
     }

@@ -945,6 +945,27 @@ private:
 
 // ---------------------------------------------------------------- entry points
 
+namespace {
+
+// Whether a statement beginning with WITH is a select: its own statement,
+// after the common table expressions (whose selects are in brackets), is the
+// first of these words outside brackets.
+bool withSelects(const Tokens& tokens)
+{
+    int first = -1;
+    bool selects = false;
+    for (const char* word : {"select", "values", "insert", "replace", "update", "delete"}) {
+        const int at = findTopWord(tokens, word, 1);
+        if (at > 0 && (first < 0 || at < first)) {
+            first = at;
+            selects = qstrcmp(word, "select") == 0 || qstrcmp(word, "values") == 0;
+        }
+    }
+    return selects;
+}
+
+}  // namespace
+
 Rewritten rewriteStatement(const QString& statement, const FolderResolver& resolver, const ColumnTypes& columns)
 {
     Rewritten r;
@@ -977,6 +998,8 @@ Rewritten rewriteStatement(const QString& statement, const FolderResolver& resol
                 return r;
             }
         }
+        r.kind = Kind::Query;
+    } else if (first.isWord("with") && withSelects(tokens)) {
         r.kind = Kind::Query;
     } else if (first.isWord("pragma") && std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.isPunct("="); })) {
         // A pragma that reads a setting gives it as a row, as a select does,

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "platform/db/scriptrun.h"
 #include "platform/db/tablestore.h"
 
 #include <QDate>
@@ -900,6 +901,48 @@ ScriptGuard::~ScriptGuard()
 {
     conn_->setScriptLimits(nullptr);
     conn_->setCheckingScript(false);
+}
+
+namespace {
+
+int scriptStopCheck(void* stop)
+{
+    return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0;
+}
+
+}  // namespace
+
+ScriptStop::ScriptStop(Database& database, std::function<bool()> StopRequested)
+    : conn_(database.connectionPtr()), stop_(std::move(StopRequested))
+{
+    if (stop_) sqlite3_progress_handler(conn_->handle(), 4000, &scriptStopCheck, &stop_);
+}
+
+ScriptStop::~ScriptStop()
+{
+    if (stop_) sqlite3_progress_handler(conn_->handle(), 0, nullptr, nullptr);
+}
+
+bool scriptOnlyReads(Database& database, const QString& dialectSql)
+{
+    Connection& conn = database.connection();
+    const QVariantMap noParams;
+    Runner runner(conn, noParams);
+    try {
+        bool any = false;
+        for (const QString& text : dialect::splitStatements(dialectSql)) {
+            const Rewritten s = runner.rewrite(text);
+            if (s.kind == Kind::Empty) continue;
+            if (s.kind != Kind::Query) return false;
+            std::optional<ScriptStatement> checked(std::in_place, conn);
+            const Statement st(conn, s.sql);
+            if (!sqlite3_stmt_readonly(st.handle())) return false;
+            any = true;
+        }
+        return any;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 QVariant sqlParameterValue(const QVariant& value)

@@ -112,19 +112,8 @@ QString recordBase(const QString& Folder)
 // refused (records written through it would land elsewhere).
 bool recordsFolder(const QString& Folder, QString* Problem)
 {
-    const QString path = Folder + QLatin1String(kRecords);
-    const QByteArray name = QFile::encodeName(path);
     // 0777 less the umask: the users of a group folder all keep records.
-    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
-        *Problem = sys::ownFileProblem(path, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        *Problem = sys::ownFileProblem(path, S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
-        return false;
-    }
-    return true;
+    return sys::makeOwnFolder(Folder + QLatin1String(kRecords), Problem);
 }
 
 // Made under a temporary name, locked, and only then given its name, so

@@ -1,8 +1,10 @@
 #include "platform/report/devices.h"
 
 #include "platform/report/sheetcolumns.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPageLayout>
@@ -101,7 +103,9 @@ PdfDevice::~PdfDevice()
 void PdfDevice::begin(const Template& t, int)
 {
     keepPageBuffersInHeap();
-    writer_ = std::make_unique<QPdfWriter>(fileName_);
+    file_ = std::make_unique<sys::OwnFileReplacement>(fileName_);
+    if (!file_->open()) throw OutputError(("File " + fileName_ + " could not be created: " + file_->problem()).toStdString());
+    writer_ = std::make_unique<QPdfWriter>(&file_->device());
     writer_->setResolution(1200);
     writer_->setCreator(QStringLiteral("VELTA Ledgro+"));
     writer_->setTitle(t.name);
@@ -130,6 +134,11 @@ void PdfDevice::end()
     }
     painter_.reset();
     writer_.reset();
+    // A run without pages makes no file.
+    if (pages_ > 0 && file_ && !file_->commit()) {
+        throw OutputError(("File " + fileName_ + " could not be written: " + file_->problem()).toStdString());
+    }
+    file_.reset();
 }
 
 // ---- Excel
@@ -142,6 +151,7 @@ QString excelFileName(const QString& fileName)
 }
 
 struct ExcelDevice::Impl {
+    std::unique_ptr<sys::OwnFileReplacement> file;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
     QVector<double> stops;  // from the left margin
@@ -195,7 +205,10 @@ void ExcelDevice::begin(const Template& t, int)
     // Rows go to disk as they are written, so a long report does not
     // collect in memory.
     options.constant_memory = LXW_TRUE;
-    const QByteArray name = fileName_.toLocal8Bit();
+    d->file = std::make_unique<sys::OwnFileReplacement>(fileName_);
+    if (!d->file->open()) throw OutputError(("File " + fileName_ + " could not be created: " + d->file->problem()).toStdString());
+    // The library opens its file by name: it writes the working file itself.
+    const QByteArray name = QFile::encodeName(d->file->deviceName());
     d->book = workbook_new_opt(name.constData(), &options);
     if (!d->book) throw OutputError(("File " + fileName_ + " could not be created").toStdString());
     d->sheet = workbook_add_worksheet(d->book, nullptr);
@@ -287,6 +300,8 @@ void ExcelDevice::end()
     if (err != LXW_NO_ERROR) {
         throw OutputError(("File " + fileName_ + " could not be written: " + lxw_strerror(err)).toStdString());
     }
+    if (!d->file->commit()) throw OutputError(("File " + fileName_ + " could not be written: " + d->file->problem()).toStdString());
+    d->file.reset();
 }
 
 // ---- printer

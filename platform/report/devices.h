@@ -5,6 +5,10 @@
 //   text is its series, axes and points (Chart::describe);
 // - PdfDevice draws the pages into a PDF file (fonts embedded), each page
 //   written out as it comes;
+// - the PDF and Excel devices write their file under a hidden name beside
+//   it and give it its name once whole (sys::OwnFileReplacement): a link
+//   planted under the name is refused, never written through, and a failed
+//   run leaves the file of the last one as it was;
 // - ExcelDevice writes the laid-out rows as cells of one sheet of an .xlsx
 //   file, numbers as numbers, dates as dates; a name ending ".xls" is written as ".xlsx"
 //   (excelFileName), since the old format has no maintained writer; lines,
@@ -24,6 +28,10 @@ class QIODevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
+
+namespace sys {
+class OwnFileReplacement;
+}
 
 namespace report {
 
@@ -49,6 +57,7 @@ public:
 
 private:
     QString fileName_;
+    std::unique_ptr<sys::OwnFileReplacement> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;

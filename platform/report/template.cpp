@@ -1,17 +1,19 @@
 #include "platform/report/template.h"
 
 #include "platform/report/sheetcolumns.h"
+#include "platform/sys/ownfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace report {
 
@@ -134,12 +136,24 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
 {
     ReportDef def;
     def.pipeline = o.value(QLatin1String("pipeline")).toString();
-    for (const QJsonValue& g : o.value(QLatin1String("groups")).toArray()) {
+    const QJsonArray groups = o.value(QLatin1String("groups")).toArray();
+    // Every level of groups adds its breaks, headers and footers to each
+    // row; a report needs a few. More levels than any report needs is a
+    // damaged template, refused here rather than laid out for minutes.
+    if (groups.size() > kMaxGroupLevels) {
+        throw TemplateError("It has " + std::to_string(groups.size()) + " levels of groups; a report has at most " +
+                            std::to_string(kMaxGroupLevels));
+    }
+    QSet<QString> groupNames;
+    for (const QJsonValue& g : groups) {
         const QJsonObject go = g.toObject();
         Group group;
         group.name = go.value(QLatin1String("name")).toString();
         group.field = go.value(QLatin1String("field")).toString();
         if (group.name.isEmpty() || group.field.isEmpty()) throw TemplateError("A group needs a name and a field");
+        // Bands name their group: two groups of one name would share them.
+        if (groupNames.contains(group.name)) throw TemplateError(("Group " + group.name + " is given twice").toStdString());
+        groupNames.insert(group.name);
         group.newPage = go.value(QLatin1String("newPage")).toBool();
         group.newPageCondition = Condition::parse(go.value(QLatin1String("newPageCondition")).toString());
         group.resetPageNumber = go.value(QLatin1String("resetPageNumber")).toBool();
@@ -470,9 +484,13 @@ Template loadTemplateFile(const QString& path)
 
 void saveTemplateFile(const Template& t, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(templateToJson(t)) < 0 || !f.commit()) {
-        throw TemplateError(("Report file " + path + " could not be written").toStdString());
+    // Templates live in the company folder: never written through a link.
+    sys::OwnFileReplacement f(path);
+    const QByteArray json = templateToJson(t);
+    if (!f.open() || f.device().write(json) != json.size() || !f.commit()) {
+        throw TemplateError(("Report file " + path + " could not be written" +
+                             (f.problem().isEmpty() ? QString() : QStringLiteral(": ") + f.problem()))
+                                .toStdString());
     }
 }
 

@@ -157,6 +157,10 @@ struct Band {
     std::vector<Element> elements;
 };
 
+// The levels of groups a report (or a sub-report) may have; a template with
+// more is refused as damaged when it is read.
+constexpr int kMaxGroupLevels = 16;
+
 struct Group {
     QString name;
     QString field;

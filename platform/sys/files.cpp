@@ -1,12 +1,12 @@
 #include "platform/sys/files.h"
 
+#include "platform/sys/ownfiles.h"
 #include "platform/sys/workstation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -364,21 +364,18 @@ QString readLineFile(const QString& path, const QString& defaultText)
 
 void writeLineFile(const QString& path, const QString& text)
 {
-    // QSaveFile writes to a temporary file in the same folder, syncs it and
-    // renames it over the target on commit(); it keeps the target's
-    // permissions and never falls back to writing the target in place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(path, file.errorString());
+    // Written beside the target, synced and renamed over it; never written
+    // through a link planted under its name.
+    OwnFileReplacement file(path);
+    if (!file.open()) {
+        throw FileError(path, file.problem());
     }
     const QByteArray data = text.toUtf8() + '\n';
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(path, reason);
+    if (file.device().write(data) != data.size()) {
+        throw FileError(path, file.device().errorString());
     }
     if (!file.commit()) {
-        throw FileError(path, file.errorString());
+        throw FileError(path, file.problem());
     }
 }
 

@@ -1,7 +1,11 @@
 #include "platform/sys/ownfiles.h"
 
+#include "platform/sys/fileops.h"
+
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -74,6 +78,102 @@ bool isLink(const QString& Path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(Path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool makeOwnFolder(const QString& Path, QString* Problem)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
+        if (Problem) *Problem = ownFileProblem(Path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (Problem) *Problem = ownFileProblem(Path, S_ISLNK(st.st_mode) ? ELOOP : EINVAL);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// 0 when Path is free or a plain file (to be replaced), else the errno that
+// says what stands there.
+int replaceableProblem(const QString& Path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(Path).constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    return S_ISREG(st.st_mode) ? 0 : EINVAL;
+}
+
+}  // namespace
+
+OwnFileReplacement::OwnFileReplacement(const QString& Path) : path_(Path) {}
+
+OwnFileReplacement::~OwnFileReplacement()
+{
+    discard();
+}
+
+bool OwnFileReplacement::fail(const QString& Path, int Errno)
+{
+    problem_ = ownFileProblem(Path, Errno);
+    discard();
+    return false;
+}
+
+void OwnFileReplacement::discard()
+{
+    file_.reset();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(QFile::encodeName(work_).constData());
+    }
+}
+
+bool OwnFileReplacement::open()
+{
+    discard();
+    problem_.clear();
+    if (const int err = replaceableProblem(path_)) return fail(path_, err);
+    const QFileInfo target(path_);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        work_ = target.dir().filePath(QStringLiteral(".%1.%2").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        fd_ = openOwnFile(work_, O_RDWR | O_CREAT | O_EXCL);
+        if (fd_ < 0 && errno != EEXIST) return fail(work_, errno);
+    }
+    if (fd_ < 0) return fail(work_, EEXIST);
+    file_ = std::make_unique<QFile>();
+    if (!file_->open(fd_, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) return fail(work_, EBADF);
+    return true;
+}
+
+QFile& OwnFileReplacement::device()
+{
+    return *file_;
+}
+
+QString OwnFileReplacement::deviceName() const
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(fd_);
+}
+
+bool OwnFileReplacement::commit()
+{
+    if (fd_ < 0) return false;
+    errno = 0;
+    if (file_ && !file_->flush()) return fail(path_, errno != 0 ? errno : EIO);
+    if (!syncDescriptor(fd_)) return fail(path_, errno);
+    // The name is judged again: a link planted meanwhile is refused, and a
+    // rename never writes through one.
+    if (const int err = replaceableProblem(path_)) return fail(path_, err);
+    if (::rename(QFile::encodeName(work_).constData(), QFile::encodeName(path_).constData()) != 0) return fail(path_, errno);
+    file_.reset();
+    ::close(fd_);
+    fd_ = -1;
+    return true;
 }
 
 QString folderPermissions(const QString& Folder)

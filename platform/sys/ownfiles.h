@@ -10,7 +10,10 @@
 // them (umask 002 in a setgid group folder: the group); a setgid folder
 // gives them its group.
 
+#include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace sys {
 
@@ -24,6 +27,47 @@ int openOwnFile(const QString& Path, int Flags);
 
 // Whether what stands at Path is a symbolic link.
 bool isLink(const QString& Path);
+
+// The folder Path, made (0777 less the umask) when missing. False, with
+// the reason in Problem, when a link, a file or anything but a folder
+// stands under its name: what is written in it would land elsewhere.
+bool makeOwnFolder(const QString& Path, QString* Problem);
+
+// A file the program writes whole under a name it chose: written under a
+// new hidden name beside Path (made with O_EXCL, never through a link) and
+// put in its place by commit(), which refuses a link or anything but a
+// plain file standing under the name; a file already there is replaced
+// whole, never written through or into. Until then, and when it fails, the
+// file of that name stays as it was; the working file goes with the object
+// unless committed.
+class OwnFileReplacement {
+public:
+    explicit OwnFileReplacement(const QString& Path);
+    ~OwnFileReplacement();
+    OwnFileReplacement(const OwnFileReplacement&) = delete;
+    OwnFileReplacement& operator=(const OwnFileReplacement&) = delete;
+
+    // Makes the working file; false, with problem() set, when it cannot be
+    // made or what stands under the name is not a plain file.
+    bool open();
+    // The working file as a device, for writers that take one.
+    QFile& device();
+    // A name that opens the working file itself, whatever stands under its
+    // name, for libraries that open by name ("/proc/self/fd/N").
+    QString deviceName() const;
+    // Flushes and syncs the working file and renames it over Path; false,
+    // with problem() set, when that fails (the working file is removed).
+    bool commit();
+    const QString& problem() const { return problem_; }
+    const QString& path() const { return path_; }
+
+private:
+    bool fail(const QString& Path, int Errno);
+    void discard();
+    QString path_, work_, problem_;
+    int fd_ = -1;
+    std::unique_ptr<QFile> file_;
+};
 
 // The sentence that says why the program's own file Path could not be
 // opened or written, from the errno of the failure: a link or another kind

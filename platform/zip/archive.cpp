@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/sys/fileops.h"
 #include "platform/sys/ownfiles.h"
@@ -204,6 +203,7 @@ QString partName(const QString& Archive)
 // seeks back to complete each entry's header).
 struct TargetState {
     QByteArray path;
+    QString problem;  // why it could not be made, when that was the failure
     int fd = -1;
     qint64 pos = 0;     // where libzip writes next
     qint64 length = 0;  // of the file, buffered bytes included
@@ -240,8 +240,13 @@ zip_int64_t targetCallback(void* userdata, void* data, zip_uint64_t length, zip_
     auto* t = static_cast<TargetState*>(userdata);
     switch (command) {
     case ZIP_SOURCE_BEGIN_WRITE:
-        t->fd = ::open(t->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (t->fd < 0) return targetFail(t, ZIP_ER_OPEN);
+        // Made new, never through a link planted under its name since the
+        // stale one was removed.
+        t->fd = sys::openOwnFile(QFile::decodeName(t->path), O_WRONLY | O_CREAT | O_EXCL);
+        if (t->fd < 0) {
+            t->problem = sys::ownFileProblem(QFile::decodeName(t->path), errno);
+            return targetFail(t, ZIP_ER_OPEN);
+        }
         t->pos = t->length = t->bufferAt = 0;
         return 0;
     case ZIP_SOURCE_WRITE: {
@@ -355,7 +360,7 @@ void writeArchiveFile(const QString& Archive, const QString& Target, const QVect
         return;
     }
     if (zip_close(z) != 0) {
-        const QString text = archiveText(z);
+        const QString text = target->problem.isEmpty() ? archiveText(z) : target->problem;
         throw Error(QStringLiteral("The archive %1 cannot be written (%2)").arg(Archive, text));
     }
     closer.z = nullptr;
@@ -555,10 +560,11 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             ++written;
             continue;
         }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
+        // Replaced whole once written, never written through a link.
+        sys::OwnFileReplacement out(path);
+        if (!out.open()) {
             zip_fclose(f);
-            throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+            throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.problem()));
         }
         qint64 total = 0;
         int lastPct = -1;
@@ -571,9 +577,9 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
                 throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read (%3)").arg(Archive, name, text));
             }
             if (r == 0) break;
-            if (out.write(buf.data(), r) != r) {
+            if (out.device().write(buf.data(), r) != r) {
                 zip_fclose(f);
-                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+                throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.device().errorString()));
             }
             if (Sha256) hash.addData(buf.data(), r);
             total += r;
@@ -582,7 +588,7 @@ int extractArchive(const QString& Archive, const QString& Folder, const QStringL
             lastPct = pct;
         }
         if (zip_fclose(f) != 0) throw Error(QStringLiteral("The archive %1 is damaged: %2 cannot be read").arg(Archive, name));
-        if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.errorString()));
+        if (!out.commit()) throw Error(QStringLiteral("The file %1 cannot be written (%2)").arg(path, out.problem()));
         if (Sha256) Sha256->insert(name.toLower(), hash.hexResult());
         ++written;
     }

@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/report/designer.h"
 #include "platform/report/trendreport.h"
+#include "platform/sys/ownfiles.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/detailform.h"
@@ -737,8 +738,10 @@ void TfrmRepdlgr::statementRowsBuilt(const ui::JobResult& Result)
             throw report::OutputError("Report file " + config_.templateName.toStdString() + " not found");
         RunReport.setPasses(config_.passes);
         mail->folder = StatementPdfFolder(DataDir);
-        if (!QDir().mkpath(mail->folder))
-            throw report::OutputError("Cannot create the folder " + mail->folder.toStdString());
+        // Made in the company folder, never through a link planted there.
+        QString problem;
+        if (!sys::makeOwnFolder(mail->folder, &problem))
+            throw report::OutputError("Cannot create the folder " + mail->folder.toStdString() + ": " + problem.toStdString());
     } catch (const std::exception& e) {
         runEnded(QString::fromUtf8(e.what()), QString());
         return;

@@ -204,6 +204,21 @@ TEST_F(GstAuditFile, FolderAndFileErrors)
     EXPECT_TRUE(r.message.startsWith("Unable to create GAF\n")) << r.message.toStdString();
     EXPECT_GT(r.message.size(), QString("Unable to create GAF\n").size()) << r.message.toStdString();
     EXPECT_EQ(count("userlog where action='EXPGAF'"), 0);
+
+    // A link planted under the file's name: refused by name, what it points
+    // at kept.
+    const QString victim = out_.path() + "/victim";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("kept");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, out_.path() + "/GafName.txt"));
+    const GafResult linked = exportMarch();
+    EXPECT_FALSE(linked.ok);
+    EXPECT_TRUE(linked.message.contains("is a symbolic link")) << linked.message.toStdString();
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("kept"));
+    EXPECT_EQ(count("userlog where action='EXPGAF'"), 0);
 }
 
 TEST_F(GstAuditFile, TheListingReadsTheFileBackLineByLine)

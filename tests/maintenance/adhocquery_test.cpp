@@ -7,7 +7,11 @@
 
 #include <zip.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -100,6 +104,17 @@ TEST_F(AdhocQueryTest, RunKeepsTheResultInTheScratchTableAndExportsIt)
     EXPECT_TRUE(xlsxPart(written, "xl/styles.xml").contains("dd/mm/yyyy"));
     EXPECT_TRUE(sheet.contains("<v>45356</v>")) << sheet.toStdString();  // 05/03/2024
     EXPECT_TRUE(sheet.contains("<v>1.5</v>"));
+
+    // A link planted under the export's name: nothing written through it.
+    const QString victim = temp_.path() + "/victim";
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("kept");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, temp_.path() + "/LINKED.XLSX"));
+    EXPECT_EQ(ExportQueryResult(r.result, temp_.path() + "/LINKED.XLS"), QString());
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("kept"));
 }
 
 TEST_F(AdhocQueryTest, NamesAndExportFiles)
@@ -130,6 +145,17 @@ TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
         return s.toStdString();
     };
     const auto outsideFiles = [&] { return QDir(outside).entryList(QDir::Files | QDir::NoDotAndDotDot); };
+    // The program folder's company list, which every company shares.
+    const QString colist = "\"" + ProgramDir + "/colist\"";
+    sql("insert into " + colist + " (cocode, coname, dirname) values ('MAIN', 'Main Company', :d)", {{"d", DataDir}});
+    const auto companies = [&] {
+        QString s;
+        for (const db::Row& r : sql("select cocode, coname, dirname from " + colist + " order by cocode").rows)
+            s += r.value(0).toString() + "|" + r.value(1).toString() + "|" + r.value(2).toString() + ";";
+        return s.toStdString();
+    };
+    const std::string companyList = companies();
+    ASSERT_FALSE(companyList.empty());
     struct Case {
         QString script;
         bool runs;                         // Run and Test succeed
@@ -166,8 +192,17 @@ TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
         {"update mnpsmain set password='x'", false, {}},
         {"insert into mnpsmain (name, password) values ('EVE', 'x')", false, {}},
         {"select * from \"" + outside + "/glac\"", false, {}},
+        {"delete from " + colist, false, {}},
+        {"update " + colist + " set dirname='" + outside + "'", false, {}},
+        {"insert into " + colist + " (cocode, coname, dirname) values ('EVIL', 'Evil', '" + outside + "')", false, {}},
+        {"select * from area; delete from " + colist + " where cocode='MAIN'", false, {}},
+        {"drop table " + colist, false, {}},
+        {"select * into \"" + ProgramDir + "/zzcopy\" from area", false, {}},
         // The usual work.
         {"select * from area", true, [] { return true; }},
+        {"select coname from " + colist, true, [] { return true; }},
+        {"with recursive n(x) as (select 1 union all select x + 1 from n where x < 3) select code, x from area, n", true,
+         [this] { return scalar("select count(*) from " + Settings[slot::ScratchName1].toString().chopped(4)).toInt() == 6; }},
         {"select name, access from mnpsmain", true, [] { return true; }},
         {"pragma table_info(area)", true, [] { return true; }},
         {"update area set name='KL City' where code='KL'", true,
@@ -178,6 +213,9 @@ TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
         {"select * into ZZLIST from area where code='JB'", true, [this] { return scalar("select count(*) from zzlist").toInt() == 1; }},
         {"create table zzwork (code char(4)); insert into zzwork (code) select code from area; drop table zzwork", true,
          [this] { return scalar("select count(*) from sqlite_master where name='zzwork'").toInt() == 0; }},
+        // A WITH before a command leaves it the command it is.
+        {"with j as (select 'JB' as c) delete from area where code in (select c from j)", true,
+         [this] { return count("area") == 1 && scalar("select code from area").toString() == "KL"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.toStdString());
@@ -192,6 +230,7 @@ TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
         else
             EXPECT_EQ(snapshot(), before) << "a refused Run kept a change";
         EXPECT_TRUE(outsideFiles().isEmpty()) << outsideFiles().join(", ").toStdString();
+        EXPECT_EQ(companies(), companyList);
         EXPECT_FALSE(cdata::database().inTransaction()) << "the script left a transaction open";
     }
     // The engine's own transactions are untouched by the limits once the run is over.
@@ -199,4 +238,78 @@ TEST_F(AdhocQueryTest, ScriptsStayInsideTheirTransactionAndTheCompanyTables)
     sql("delete from area where code='JB'");
     t.commit();
     EXPECT_EQ(count("area"), 1);
+}
+
+// A query that begins with WITH is a select: its rows are the result.
+TEST_F(AdhocQueryTest, AQueryBeginningWithWithGivesItsRows)
+{
+    const QueryRunOutcome r = RunQueryScript("with a as (select code, name from area) select name from a order by code", false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.result.columns, QStringList({"name"}));
+    ASSERT_EQ(r.result.rows.size(), 2);
+    EXPECT_EQ(r.result.rows.at(0).value(0).toString(), "Kuala Lumpur");
+    const QueryRunOutcome t = RunQueryScript("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5) SELECT x FROM n", true);
+    EXPECT_TRUE(t.ok);
+    EXPECT_EQ(t.rows, 5);
+}
+
+// A long read takes no write lock: another workstation saves while it runs.
+// Stop ends it, Run or Test, and a script that writes is then undone whole.
+TEST_F(AdhocQueryTest, ALongReadLetsOtherWorkstationsSaveAndStops)
+{
+    // Counts on until stopped.
+    const QString endless = "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) from n";
+    struct Case {
+        const char* name;
+        QString script;
+        bool test;
+        bool othersSave;  // another workstation's save goes through meanwhile
+    };
+    const std::vector<Case> cases{
+        {"run of a read", endless, false, true},
+        {"test of a read", endless, true, true},
+        {"run of a script that writes", "delete from area; " + endless, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex m;
+        std::condition_variable changed;
+        bool running = false, stop = false;
+        QueryRunOutcome outcome;
+        // The query on a worker of its own, as the window's job runner runs
+        // it: a connection of its own, another workstation's to this one.
+        std::thread worker([&] {
+            outcome = RunQueryScript(c.script, c.test, [&] {
+                std::lock_guard<std::mutex> lock(m);
+                if (!running) {
+                    running = true;
+                    changed.notify_all();
+                }
+                return stop;
+            });
+        });
+        {
+            std::unique_lock<std::mutex> lock(m);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(5), [&] { return running; })) << "the query never ran";
+        }
+        if (c.othersSave) {
+            // The save another workstation makes while the query runs.
+            EXPECT_NO_THROW({
+                db::Transaction t(cdata::database());
+                sql("insert into area (code, name) values ('JB', 'Johor')");
+                t.commit();
+            });
+            EXPECT_EQ(count("area"), 3);
+            sql("delete from area where code='JB'");
+        }
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stop = true;
+        }
+        worker.join();
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(count("area"), 2);
+    }
 }

@@ -2,6 +2,7 @@
 #include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/shots.h"
+#include "platform/ui/widgets/statusbar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ TEST_F(FrmVaqTest, AddSaveRunAndExport)
     EXPECT_EQ(scalar("select script from vaqcmd where name='Areas'").toString(), "select code, name from area order by code");
 
     f.cmdRunClick();
+    f.waitForRun();
     EXPECT_EQ(f.pgcMain->currentIndex(), 1);
     ASSERT_EQ(f.grdResults->rowCount(), 2);
     EXPECT_EQ(f.grdResults->horizontalHeaderItem(1)->text(), "name");
@@ -82,16 +84,19 @@ TEST_F(FrmVaqTest, TestChangesNothingAndErrorsAndEmptyResults)
     f.show();
     f.cmdChangeClick();
     f.cmdTestClick();
+    f.waitForRun();
     EXPECT_EQ(prompter_.messages().last(), "The command script is valid");
     EXPECT_EQ(count("area"), 2);
     EXPECT_EQ(f.mode(), TfrmVaq::Mode::Changing);
 
     f.mmoScript->setPlainText("delete from area where code='KL'; select * from nosuchtable");
     f.cmdTestClick();
+    f.waitForRun();
     EXPECT_EQ(prompter_.messages().last(), "Unable to perform the run request. Please re-check your command script.");
     f.mmoScript->setPlainText("select * from area where code='XX'");
     f.cmdSaveClick();
     f.cmdRunClick();
+    f.waitForRun();
     EXPECT_EQ(prompter_.messages().last(), "No records found that match your criteria");
     EXPECT_FALSE(f.cmdExport->isEnabled());
     EXPECT_EQ(count("area"), 2);
@@ -114,4 +119,33 @@ TEST_F(FrmVaqTest, TenthNewQueryIsADuplicateAndDeleteAsks)
     f.cmdDeleteClick();
     EXPECT_EQ(count("vaqcmd"), 9);
     EXPECT_EQ(prompter_.messages().last(), "Are you sure you want to DELETE this record?");
+}
+
+// A long query runs while the window stays alive; Stop ends it, the window
+// comes back as it was and nothing is said but the status.
+TEST_F(FrmVaqTest, StopEndsALongQuery)
+{
+    sql("insert into vaqcmd (name, script) values ('Endless', "
+        "'with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) from n')");
+    TfrmVaq f;
+    f.show();
+    ASSERT_TRUE(f.cmdRun->isEnabled());
+    prompter_.clear();
+    f.cmdRunClick();
+    EXPECT_TRUE(f.running());
+    EXPECT_FALSE(f.cmdRun->isEnabled());
+    EXPECT_FALSE(f.cmdClose->isEnabled());
+    EXPECT_TRUE(f.cmdStop->isVisibleTo(&f));
+    EXPECT_TRUE(f.cmdStop->isEnabled());
+    f.reject();
+    EXPECT_TRUE(f.isVisible());
+    f.cmdStopClick();
+    f.waitForRun();
+    EXPECT_FALSE(f.running());
+    EXPECT_EQ(f.StatusBar1->panelText(0), "Stopped");
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join("\n").toStdString();
+    EXPECT_TRUE(f.cmdRun->isEnabled());
+    EXPECT_TRUE(f.cmdClose->isEnabled());
+    EXPECT_FALSE(f.cmdStop->isVisibleTo(&f));
+    EXPECT_EQ(f.grdResults->rowCount(), 0);
 }

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -227,6 +228,53 @@ TEST_F(FrmRepdlgr, MailedStatementsWithoutMailSetUpMakeTheirPdfs)
         EXPECT_EQ(f->staStatus->text(), "Ready");
     }
     f->reject();
+}
+
+// Links planted in the company folder as the PDF folder or as a debtor's
+// PDF are refused by name: nothing is written where they point.
+TEST_F(FrmRepdlgr, MailedStatementsWriteNothingThroughLinks)
+{
+    sql("update prefer set emailyes=True, emailtested=False");
+    sql("update ardata set arpstmtbyemail=True, arpemail='abc@example.test' where arpcode='ABC'");
+    const QString outside = temp_.sub("outside");
+    const QString victim = outside + "/2024-03-31_ABC.pdf";
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("kept");
+    }
+    const QString folder = DataDir + "/pdffiles";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases{
+        {"the folder", [&] { ASSERT_TRUE(QFile::link(outside, folder)); }},
+        {"the PDF", [&] {
+             ASSERT_TRUE(QDir().mkpath(folder));
+             ASSERT_TRUE(QFile::link(victim, folder + "/2024-03-31_ABC.pdf"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.plant();
+        auto f = open(4000065);
+        f->chkSummary->click();
+        f->datStarting->setDate(QDate(2024, 3, 1));
+        f->datEnding->setDate(QDate(2024, 3, 31));
+        prompter_.clear();
+        f->cmdOKClick();
+        f->waitForRun();
+        ASSERT_FALSE(prompter_.messages().isEmpty());
+        EXPECT_TRUE(prompter_.messages().last().contains("is a symbolic link")) << prompter_.messages().last().toStdString();
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), QByteArray("kept"));
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList{"2024-03-31_ABC.pdf"});
+        f->reject();
+    }
 }
 
 TEST_F(FrmRepdlgr, FormatOpensTheDesignerOnTheTemplateWithItsLogRow)

@@ -224,4 +224,14 @@ TEST(Gst03Return, TapFileReplacesAnOldOneOrFailsWhole)
     ASSERT_TRUE(QDir(dir.path()).mkdir("TP170531.TXT"));
     EXPECT_FALSE(WriteTapFile(dir.path(), "TP170531.TXT", "1.00"));
     EXPECT_EQ(written(dir.path(), "TP170430.TXT"), QByteArray("1.00||2.00"));
+    // A link planted under the name: refused, what it points at kept.
+    QTemporaryDir outside;
+    const QString victim = QDir(outside.path()).filePath("victim");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("kept");
+    v.close();
+    ASSERT_TRUE(QFile::link(victim, QDir(dir.path()).filePath("TP170630.TXT")));
+    EXPECT_FALSE(WriteTapFile(dir.path(), "TP170630.TXT", "1.00"));
+    EXPECT_EQ(written(outside.path(), "victim"), QByteArray("kept"));
 }

@@ -151,6 +151,7 @@ TEST(StatementMailText, SummaryAndFileNames)
     EXPECT_EQ(StatementMailSummary(1, 0, 1), "1 PDF file exported successfully");
     EXPECT_EQ(StatementMailSummary(3, 2, 3), "3 PDF files exported and 2 out of 3 files emailed successfully");
     EXPECT_EQ(StatementPdfName("/c/pdffiles", QDate(2024, 3, 31), "ABC"), "/c/pdffiles/2024-03-31_ABC.pdf");
+    EXPECT_EQ(StatementPdfName("/c/pdffiles", QDate(2024, 3, 31), "A/../B"), "/c/pdffiles/2024-03-31_A_.._B.pdf");
 }
 
 // The debtors to mail: those who take statements by e-mail and have an

@@ -143,6 +143,20 @@ TEST(SharedFolder, ALinkInPlaceOfAFileTheProgramMakesIsRefusedAndItsTargetUntouc
              const db::SwapOutcome out = db::swapStagedFiles(Folder, {"tables.dat"});
              return out.done ? QString("swapped") : out.error;
          }},
+        {"one-line file (the version mark)", "version.chk", false,
+         [](const QString& Folder) {
+             try {
+                 sys::writeLineFile(Folder + "/version.chk", "2023.1.03");
+                 return QString("written");
+             } catch (const sys::FileError& e) {
+                 return QString::fromUtf8(e.what());
+             }
+         }},
+        {"folder of the mailed statements", "pdffiles", true,
+         [](const QString& Folder) {
+             QString problem;
+             return sys::makeOwnFolder(Folder + "/pdffiles", &problem) ? QString("made") : problem;
+         }},
         {"restore's staging folder", ".restore-stage", true,
          [](const QString& Folder) {
              db::removeSwapStaging(Folder);

@@ -324,3 +324,50 @@ TEST_F(Devices, AnOutputFileThatCannotBeWrittenIsAnError)
         EXPECT_THROW(r.print(), report::OutputError) << type;
     }
 }
+
+// A link planted under the output file's name is refused by name and what it
+// points at is left as it was; a plain file of that name is replaced whole,
+// with no working file left beside it.
+TEST_F(Devices, OutputFilesAreNeverWrittenThroughALink)
+{
+    addSampleSales();
+    report::Report r;
+    setUpSample(r);
+    const QString folder = tmp.path() + QStringLiteral("/out");
+    const QString outside = tmp.path() + QStringLiteral("/outside");
+    QDir().mkpath(folder);
+    QDir().mkpath(outside);
+    const QString victim = outside + QStringLiteral("/victim");
+    const auto write = [](const QString& Path, const QByteArray& Bytes) {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(Bytes);
+    };
+    const auto read = [](const QString& Path) {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const char* type : {"PDFFile", "ExcelFile"}) {
+        SCOPED_TRACE(type);
+        const QString name = folder + (QLatin1String(type) == QLatin1String("PDFFile") ? QStringLiteral("/OUT.PDF") : QStringLiteral("/OUT.xlsx"));
+        write(victim, "kept");
+        ASSERT_TRUE(QFile::link(victim, name));
+        r.setDeviceType(QString::fromLatin1(type));
+        r.setOutputFileName(name);
+        try {
+            r.print();
+            ADD_FAILURE() << "printed through the link";
+        } catch (const report::OutputError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("is a symbolic link"))) << e.what();
+        }
+        EXPECT_EQ(read(victim), QByteArray("kept"));
+        ASSERT_TRUE(QFile::remove(name));
+
+        write(name, "an old report");
+        EXPECT_GT(r.print().pages, 0);
+        EXPECT_NE(read(name), QByteArray("an old report"));
+        EXPECT_GT(read(name).size(), 100);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(name).fileName()});
+        QFile::remove(name);
+    }
+}

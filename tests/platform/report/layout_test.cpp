@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <map>
@@ -522,6 +525,26 @@ TEST(TemplateFormat, SampleSurvivesSavingAndFilesAreFoundWithoutCase)
     EXPECT_EQ(again.body.band(report::BandType::Detail)->elements[2].format, QStringLiteral("#,0.00 ;(#,0.00)"));
 }
 
+TEST(TemplateFormat, SavingNeverWritesThroughALink)
+{
+    testsupport::TempFolder tmp;
+    const report::Template t = report::loadTemplateFile(report::findFileNoCase(reporttest::templatesDir(), QStringLiteral("repSample.rtm")));
+    const QString victim = tmp.path() + QStringLiteral("/victim");
+    testsupport::writeFile(victim, "kept");
+    const QString saved = tmp.path() + QStringLiteral("/repSample.rtm");
+    ASSERT_TRUE(QFile::link(victim, saved));
+    try {
+        report::saveTemplateFile(t, saved);
+        ADD_FAILURE() << "saved through the link";
+    } catch (const report::TemplateError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("is a symbolic link"))) << e.what();
+    }
+    EXPECT_EQ(testsupport::readFile(victim), QByteArray("kept"));
+    ASSERT_TRUE(QFile::remove(saved));
+    report::saveTemplateFile(t, saved);
+    EXPECT_EQ(report::loadTemplateFile(saved).body.groups.size(), 1u);
+}
+
 TEST(TemplateFormat, FaultsAreReportedWithWhatIsWrong)
 {
     const struct {
@@ -553,4 +576,84 @@ TEST(ImageFiles, ANameWithoutExtensionGetsJpg)
     EXPECT_EQ(report::imageFileName(QStringLiteral("SIG"), QStringLiteral("/co")), QStringLiteral("/co/SIG.jpg"));
     EXPECT_EQ(report::imageFileName(QStringLiteral("/sig/a.PNG"), QStringLiteral("/co")), QStringLiteral("/sig/a.PNG"));
     EXPECT_EQ(report::imageFileName(QStringLiteral("  "), QStringLiteral("/co")), QString());
+}
+
+namespace {
+
+// A template grouping the sales by customer Levels times over, each level
+// with a header and a footer of its own.
+QByteArray groupLevelsTemplate(int Levels, bool SameName = false)
+{
+    QJsonArray groups, bands;
+    for (int i = 0; i < Levels; ++i) {
+        const QString name = SameName ? QStringLiteral("g") : QStringLiteral("g%1").arg(i);
+        groups.append(QJsonObject{{"name", name}, {"field", "arpcode"}});
+        for (const char* type : {"groupHeader", "groupFooter"}) {
+            bands.append(QJsonObject{{"type", type},
+                                     {"group", name},
+                                     {"height", 4},
+                                     {"elements", QJsonArray{QJsonObject{{"type", "field"},
+                                                                         {"name", QStringLiteral("%1%2").arg(QLatin1String(type)).arg(i)},
+                                                                         {"field", "arpcode"},
+                                                                         {"x", 0},
+                                                                         {"y", 0},
+                                                                         {"width", 20},
+                                                                         {"height", 4}}}}});
+        }
+    }
+    bands.append(QJsonObject{{"type", "detail"},
+                             {"height", 4},
+                             {"elements", QJsonArray{QJsonObject{
+                                              {"type", "field"}, {"name", "dbtInvno"}, {"field", "invno"}, {"x", 0}, {"y", 0}, {"width", 20}, {"height", 4}}}}});
+    return QJsonDocument(QJsonObject{{"pipeline", "pDbsumsales"}, {"groups", groups}, {"bands", bands}}).toJson();
+}
+
+}  // namespace
+
+// A damaged template that repeats its groups level upon level is refused by
+// name when it is read, however deep (its layout would grow with every
+// level); so is one that names a group twice, and JSON nested past any
+// template's depth is refused, not followed down.
+TEST(TemplateFormat, GroupsBeyondAnyReportsDepthAreRefusedWhenRead)
+{
+    const auto refusal = [](const QByteArray& Json) {
+        try {
+            report::parseTemplate(Json);
+        } catch (const report::TemplateError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(groupLevelsTemplate(report::kMaxGroupLevels)), QString());
+    EXPECT_TRUE(refusal(groupLevelsTemplate(report::kMaxGroupLevels + 1)).contains(QLatin1String("levels of groups")));
+    EXPECT_TRUE(refusal(groupLevelsTemplate(3001)).contains(QLatin1String("3001 levels of groups")));
+    EXPECT_TRUE(refusal(groupLevelsTemplate(2, true)).contains(QLatin1String("Group g is given twice")));
+    const QByteArray deep = "{\"groups\":" + QByteArray(200000, '[') + QByteArray(200000, ']') + "}";
+    EXPECT_TRUE(refusal(deep).contains(QLatin1String("not valid JSON")));
+
+    testsupport::TempFolder tmp;
+    const QString file = tmp.path() + QStringLiteral("/repDeep.rtm");
+    testsupport::writeFile(file, groupLevelsTemplate(3001));
+    try {
+        report::loadTemplateFile(file);
+        ADD_FAILURE() << "read";
+    } catch (const report::TemplateError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(file)) << e.what();
+    }
+}
+
+// The deepest template that is read lays out in proportion to its rows and
+// levels: each customer opens every level's header and closes its footer.
+TEST_F(Layout, TheDeepestGroupsATemplateMayHaveLayOutEachLevelOnce)
+{
+    addSampleSales();
+    report::Report r;
+    r.setTemplate(report::parseTemplate(groupLevelsTemplate(report::kMaxGroupLevels)));
+    bind(r);
+    const QString text = textOf(r);
+    for (int i = 0; i < report::kMaxGroupLevels; ++i) {
+        EXPECT_EQ(linesOfElement(text, QStringLiteral("groupHeader%1").arg(i)).size(), 3) << i;
+        EXPECT_EQ(linesOfElement(text, QStringLiteral("groupFooter%1").arg(i)).size(), 3) << i;
+    }
+    EXPECT_EQ(linesOfElement(text, QStringLiteral("dbtInvno")).size(), 13);
 }

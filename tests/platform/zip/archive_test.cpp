@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 namespace {
@@ -154,6 +157,39 @@ TEST(ZipArchive, TargetThatCannotBeWrittenGivesAnErrorAndNoFile)
     QDir(t.path()).mkpath("taken.zip");
     EXPECT_THROW(archive::writeArchive(t.path() + "/taken.zip", files), archive::Error);
     EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.dat"}));
+}
+
+// A link planted as the archive's working file, however quickly after the
+// stale one is removed, is never written through: each write either makes
+// the archive or is refused naming the link, and its target stays as it was.
+TEST(ZipArchive, ALinkPlantedAsTheWorkingFileIsNeverWrittenThrough)
+{
+    testsupport::TempFolder t;
+    writeFile(t.path() + "/a.dat", QByteArray(20000, 'x'));
+    const auto files = archive::matchingFiles(t.path(), {"*.dat"});
+    const QString victim = t.sub("elsewhere") + "/victim";
+    writeFile(victim, "kept");
+    const QString archive = t.sub("backup") + "/C.ZIP";
+    const QByteArray part = QFile::encodeName(t.path() + "/backup/.C.ZIP.part");
+    const QByteArray target = QFile::encodeName(victim);
+    std::atomic<bool> done{false};
+    std::thread planter([&] {
+        while (!done) ::symlink(target.constData(), part.constData());
+    });
+    int made = 0, refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        try {
+            archive::writeArchive(archive, files);
+            ++made;
+        } catch (const archive::Error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("symbolic link")) << e.what();
+            ++refused;
+        }
+        EXPECT_EQ(readFile(victim), QByteArray("kept"));
+    }
+    done = true;
+    planter.join();
+    EXPECT_EQ(made + refused, 200);
 }
 
 TEST(ZipArchive, DamagedOrUnsafeArchivesAreRefusedWhole)
