@@ -1,11 +1,11 @@
 #include "maintenance/forms/confirmedit.h"
 #include "maintenance/forms/frmimpqodata.h"
 #include "maintenance/importearlier.h"
-#include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "services/companydata.h"
 #include "services/passwords.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/nativesql.h"
 #include "tests/support/progresslog.h"
 #include "platform/ui/widgets/statusbar.h"
 
@@ -112,10 +112,10 @@ protected:
         db::Database d(QString(), src_);
         d.setPrivate(true);
         d.connect();
-        db::Connection& c = d.connection();
-        for (const db::Row& r : c.select("select name from sqlite_master where type='trigger' and name like '%rules_upd'").rows)
-            c.exec("drop trigger \"" + r.value(0).toString() + "\"");
-        c.exec(Sql);
+        for (const db::Row& r :
+             testsupport::selectNative(d, "select name from sqlite_master where type='trigger' and name like '%rules_upd'").rows)
+            testsupport::execNative(d, "drop trigger \"" + r.value(0).toString() + "\"");
+        testsupport::execNative(d, Sql);
     }
     // Every row of the company tables the import replaces, as one text.
     QString companyRows()

@@ -15,6 +15,11 @@ inline void execNative(const QString& databaseName, const QString& sql)
     db::connectionFor(databaseName)->exec(sql);
 }
 
+inline void execNative(db::Database& database, const QString& sql)
+{
+    database.connection().exec(sql);
+}
+
 inline db::Result selectNative(db::Database& database, const QString& sql, const QVariantList& params = {})
 {
     return database.connection().select(sql, params);
