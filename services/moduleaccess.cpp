@@ -32,14 +32,19 @@ db::Query& usersQuery()
     return dtaQry3->qryMnpsmain;
 }
 
-// Whether the current user's `modules` in the open users query holds the
-// code between underscores. Looked up without moving the query's cursor.
-bool modulesHold(db::Query& users, int moduleCode)
+// Whether a user's `modules` holds the code between underscores.
+bool modulesHold(const QVariant& modules, int moduleCode)
 {
-    const QVariant modules = users.lookup(QStringLiteral("record"), CurrentUserRecNo, QStringLiteral("modules"));
     if (modules.isNull()) return false;
     const QString code = QLatin1Char('_') + QString::number(moduleCode) + QLatin1Char('_');
     return modules.toString().contains(code);
+}
+
+// The same, for the current user in the open users query, looked up
+// without moving the query's cursor.
+bool modulesHold(db::Query& users, int moduleCode)
+{
+    return modulesHold(users.lookup(QStringLiteral("record"), CurrentUserRecNo, QStringLiteral("modules")), moduleCode);
 }
 
 // Cuts the log back to its newest rows at a logout.
@@ -101,10 +106,9 @@ bool HasModuleAccess(int ModuleCode)
     // The rights as stored now: a right the supervisor has just granted (or
     // taken away), here or on another workstation, counts at once, without
     // logging in again.
-    const QVariant modules = cdata::scalar(QStringLiteral("select modules from mnpsmain where record=:nRecord"),
-                                           {{QStringLiteral("nRecord"), CurrentUserRecNo}});
-    return !modules.isNull() &&
-           modules.toString().contains(QLatin1Char('_') + QString::number(ModuleCode) + QLatin1Char('_'));
+    return modulesHold(cdata::scalar(QStringLiteral("select modules from mnpsmain where record=:nRecord"),
+                                     {{QStringLiteral("nRecord"), CurrentUserRecNo}}),
+                       ModuleCode);
 }
 
 bool HasModuleAccessRefreshed(int ModuleCode)
