@@ -128,18 +128,35 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test, const std::func
     if (Script.trimmed().isEmpty()) return out;
     try {
         db::Database& data = cdata::database();
-        // A script that only reads runs without the write lock, so that a
-        // long one keeps no other workstation from saving; a script that
-        // writes runs in one transaction, undone by Test or by a failure.
+        // A script that writes runs in one transaction, undone by Test or by
+        // a failure. A script that only reads takes no write lock, and reads
+        // a copy of the company's tables taken at its start: a long read of
+        // the tables themselves would hold their file's lock, and keep every
+        // other workstation from saving, for as long as it ran.
         std::optional<db::Transaction> t;
+        std::optional<db::ReadSnapshot> copy;
         qint64 affected = 0;
         db::Result r;
+        bool onlyReads = false;
         {
+            // Under the limits already: looking at a statement resolves the
+            // folders it names, and a folder the script may not name must
+            // not be opened for it.
             db::ScriptGuard guard(data, scriptLimits());
-            const db::ScriptStop stop(data, StopRequested);
-            if (!db::scriptOnlyReads(data, Script)) t.emplace(data);
-            r = db::runSql(data, Script, {}, &affected);
+            onlyReads = db::scriptOnlyReads(data, Script);
         }
+        if (onlyReads) {
+            copy.emplace(data, StopRequested);
+        } else {
+            t.emplace(data);
+        }
+        {
+            db::Database& source = copy ? copy->database() : data;
+            db::ScriptGuard guard(source, scriptLimits());
+            const db::ScriptStop stop(source, StopRequested);
+            r = db::runSql(source, Script, {}, &affected);
+        }
+        copy.reset();
         out.rows = r.columns.isEmpty() ? static_cast<int>(affected) : static_cast<int>(r.rows.size());
         if (Test) {
             // The test only checks the script: whatever it changed is undone

@@ -1,13 +1,15 @@
 #pragma once
 // What a user's script (the ad-hoc query) needs beside its limits
-// (ScriptGuard, sql.h): to be stopped while it runs, and to be known as one
-// that only reads, which then runs without the write lock. Under the limits
-// a script writes only its own folder's tables: the program folder's are
-// read-only to it.
+// (ScriptGuard, sql.h): to be stopped while it runs, to be known as one
+// that only reads, which then runs without the write lock, and a copy of
+// its folder to read from. Under the limits a script writes only its own
+// folder's tables: the program folder's are read-only to it.
 
 #include "platform/db/database.h"
 
 #include <QString>
+
+class QTemporaryDir;
 
 #include <functional>
 #include <memory>
@@ -34,5 +36,34 @@ private:
 // write lock. False for a script that does not prepare as it stands (it then
 // runs as a writing one, and fails there).
 bool scriptOnlyReads(Database& database, const QString& dialectSql);
+
+// A copy of a folder's tables as they stood at one moment, in a private
+// folder of its own, for a long read. A read of the folder itself holds
+// its file's shared lock for as long as it runs, and no workstation can
+// commit a save meanwhile (the folder keeps a rollback journal, not a
+// write-ahead log, as it may be shared over the network); the copy is
+// taken under one short read, and the long read then holds only the
+// copy's lock. The encrypted tables are copied (encrypted) when the
+// source has them open; the in-memory tables are not.
+class ReadSnapshot {
+public:
+    // Copies Source's folder as the calling thread's connection sees it,
+    // into a new folder under the session's private folder (or the
+    // system's temporary folder). StopRequested is asked between parts of
+    // the copy; when it returns true the copy ends and throws db::Error, as
+    // does any failure, with nothing left behind.
+    explicit ReadSnapshot(Database& Source, const std::function<bool()>& StopRequested = {});
+    // Closes the copy and removes its folder.
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    // The copy, a private database of the calling thread.
+    Database& database() { return *copy_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<Database> copy_;
+};
 
 }  // namespace db

@@ -254,12 +254,21 @@ TEST_F(AdhocQueryTest, AQueryBeginningWithWithGivesItsRows)
     EXPECT_EQ(t.rows, 5);
 }
 
-// A long read takes no write lock: another workstation saves while it runs.
-// Stop ends it, Run or Test, and a script that writes is then undone whole.
+// A long read takes no write lock, and holds no lock on the company's
+// files while it reads them: another workstation saves meanwhile, into the
+// tables the read goes over, the encrypted ones included. Stop ends it, Run
+// or Test, and a script that writes is then undone whole.
 TEST_F(AdhocQueryTest, ALongReadLetsOtherWorkstationsSaveAndStops)
 {
+    ASSERT_TRUE(cdata::database().secureAvailable());
+    if (count("prefer") == 0) sql("insert into prefer (coname) values ('Kedai Lama')");
     // Counts on until stopped.
     const QString endless = "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) from n";
+    // Goes over the company's tables, a plain and an encrypted one, until
+    // stopped: a read of the tables themselves would keep their files
+    // locked throughout.
+    const QString endlessOverTables =
+        "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) from area, prefer, n";
     struct Case {
         const char* name;
         QString script;
@@ -269,6 +278,8 @@ TEST_F(AdhocQueryTest, ALongReadLetsOtherWorkstationsSaveAndStops)
     const std::vector<Case> cases{
         {"run of a read", endless, false, true},
         {"test of a read", endless, true, true},
+        {"run of a read of the company's tables", endlessOverTables, false, true},
+        {"test of a read of the company's tables", endlessOverTables, true, true},
         {"run of a script that writes", "delete from area; " + endless, false, false},
     };
     for (const Case& c : cases) {
@@ -295,13 +306,17 @@ TEST_F(AdhocQueryTest, ALongReadLetsOtherWorkstationsSaveAndStops)
         }
         if (c.othersSave) {
             // The save another workstation makes while the query runs.
+            const QString name = scalar("select coname from prefer").toString();
             EXPECT_NO_THROW({
                 db::Transaction t(cdata::database());
                 sql("insert into area (code, name) values ('JB', 'Johor')");
+                sql("update prefer set coname='Kedai Baru'");
                 t.commit();
             });
             EXPECT_EQ(count("area"), 3);
+            EXPECT_EQ(scalar("select coname from prefer").toString(), "Kedai Baru");
             sql("delete from area where code='JB'");
+            sql("update prefer set coname=:n", {{"n", name}});
         }
         {
             std::lock_guard<std::mutex> lock(m);

@@ -2,6 +2,7 @@
 #include "platform/db/database.h"
 #include "platform/db/decimal.h"
 #include "platform/db/schema.h"
+#include "platform/db/scriptrun.h"
 #include "platform/db/sql.h"
 #include "tests/support/tempfolder.h"
 
@@ -448,6 +449,67 @@ TEST_F(EngineTest, EncryptedTablesNeedThePassword)
     db::Session::setTablePassword(QStringLiteral("Secret-Pass"));
     auto conn = db::Connection::forFolder(tmp.path());
     EXPECT_EQ(conn->scalar(QStringLiteral("select coname from prefer")).toString(), marker);
+}
+
+// A copy for a long read: of the moment it was taken, the encrypted tables
+// still encrypted, and nothing of it left once it is closed or stopped; the
+// folder itself is free for writes as soon as the copy is taken.
+TEST_F(EngineTest, AReadCopyIsOfOneMomentAndLeavesNothing)
+{
+    const QString privateDir = tmp.sub(QStringLiteral("private"));
+    db::Session::setPrivateDir(privateDir);
+    const QString folder = tmp.sub(QStringLiteral("company"));
+    db::TableDef secret;
+    secret.name = QStringLiteral("prefer");
+    secret.encrypted = true;
+    secret.fields << db::field(QStringLiteral("record"), QStringLiteral("AutoInc"))
+                  << db::field(QStringLiteral("coname"), QStringLiteral("String(50)"));
+    const QString marker = QStringLiteral("PLAINTEXT-MARKER-%1").arg(67890);
+    db::Database source(QString(), folder);
+    {
+        db::Connection& conn = source.connection();
+        db::createTable(conn, secret);
+        db::createTable(conn, itemsDef());
+        db::insertRow(conn, QStringLiteral("prefer"), {{QStringLiteral("coname"), marker}});
+        db::insertRow(conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("A1")}});
+    }
+    // Another workstation's connection to the same folder.
+    const auto other = db::Connection::openPrivate(folder);
+    const auto leftovers = [&] { return QDir(privateDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    {
+        db::ReadSnapshot copy(source);
+        EXPECT_EQ(leftovers().size(), 1);
+        // Written after the copy was taken, by this connection and another.
+        db::insertRow(source.connection(), QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("B2")}});
+        {
+            db::Transaction t(*other);
+            other->execute(QStringLiteral("UPDATE sec.prefer SET coname = 'Changed'"));
+            other->execute(QStringLiteral("INSERT INTO main.items (code) VALUES ('C3')"));
+            t.commit();
+        }
+        EXPECT_EQ(db::runSql(copy.database(), QStringLiteral("select code from items")).rows.size(), 1);
+        EXPECT_EQ(db::runSql(copy.database(), QStringLiteral("select coname from prefer")).rows.value(0).value(0).toString(), marker);
+        EXPECT_EQ(db::readTableDef(copy.database().connection(), QStringLiteral("prefer")).encrypted, true);
+        QFile copied(copy.database().directory() + QStringLiteral("/secure.dat"));
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        const QByteArray raw = copied.readAll();
+        EXPECT_GT(raw.size(), 0);
+        EXPECT_FALSE(raw.contains(marker.toUtf8()));
+    }
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(',')).toStdString();
+
+    // A copy stopped halfway: an error, nothing left, the folder free.
+    // Some thousands of pages, so that the copy goes in several parts.
+    source.connection().exec(QStringLiteral("CREATE TABLE main.bulk (b); WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n "
+                                            "WHERE x < 300) INSERT INTO main.bulk SELECT randomblob(40000) FROM n"));
+    int asked = 0;
+    EXPECT_THROW(db::ReadSnapshot(source, [&] { return ++asked > 0; }), db::Error);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(source.connection().inTransaction());
+    other->setBusyTimeout(0);
+    EXPECT_NO_THROW(other->execute(QStringLiteral("INSERT INTO main.items (code) VALUES ('D4')")));
+    db::Session::setPrivateDir(QString());
 }
 
 TEST_F(EngineTest, BadDefinitionsAreRefusedAndLeaveNothing)
