@@ -146,7 +146,13 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test, const std::func
             onlyReads = db::scriptOnlyReads(data, Script);
         }
         if (onlyReads) {
-            copy.emplace(data, StopRequested);
+            try {
+                copy.emplace(data, StopRequested);
+            } catch (const db::Error&) {
+                // No room for the copy: the script reads the tables
+                // themselves rather than not at all.
+                if (StopRequested && StopRequested()) throw;
+            }
         } else {
             t.emplace(data);
         }
