@@ -1,8 +1,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/scriptrun.h"
+#include "platform/sys/workstation.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -38,8 +38,10 @@ void copySchema(Connection& From, Connection& To, const char* Schema, const std:
 
 ReadSnapshot::ReadSnapshot(Database& Source, const std::function<bool()>& StopRequested)
 {
+    // The session's private folder when it is one (a folder of this user's
+    // alone, not a link planted under its name).
     const QString root = Session::privateDir();
-    const QString under = !root.isEmpty() && QFileInfo(root).isDir() ? root : QDir::tempPath();
+    const QString under = !root.isEmpty() && sys::makePrivateFolder(root) ? root : QDir::tempPath();
     // A new folder of this user's alone (made afresh, never one that was
     // there): the copy holds the company's rows.
     folder_ = std::make_unique<QTemporaryDir>(QDir(under).filePath(QStringLiteral("readcopy-XXXXXX")));

@@ -49,7 +49,10 @@ int openOwnFile(const QString& Path, int Flags)
 {
     const QByteArray name = QFile::encodeName(Path);
     // O_NONBLOCK: a pipe planted under the name must not hold the open.
-    const int fd = ::open(name.constData(), Flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    // O_TRUNC waits for the checks: a file with other names (a hard link
+    // planted under this one) is someone else's too and stays as it is.
+    const bool truncate = (Flags & O_TRUNC) != 0;
+    const int fd = ::open(name.constData(), (Flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         // O_EXCL refuses a link with EEXIST: said as the link it is.
         if (errno == EEXIST && isLink(Path)) errno = ELOOP;
@@ -63,6 +66,8 @@ int openOwnFile(const QString& Path, int Flags)
         problem = EINVAL;
     } else if (st.st_nlink > 1) {
         problem = EMLINK;
+    } else if (truncate && ::ftruncate(fd, 0) != 0) {
+        problem = errno;
     }
     if (problem == 0) {
         const int flags = ::fcntl(fd, F_GETFL);

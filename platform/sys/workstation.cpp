@@ -9,8 +9,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 namespace sys {
@@ -87,17 +90,29 @@ QString privateFolder()
 QString privateFolderIn(const QString& Base, uint Uid)
 {
     const QString shared = QDir(Base).filePath(QStringLiteral("tempdir"));
-    const QFileInfo info(shared);
-    if (!info.exists() || info.ownerId() == Uid) return shared;
+    // Looked at, not followed: a link planted under the name is nobody's
+    // private folder, whatever folder it points at.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(shared).constData(), &st) != 0) return shared;
+    if (S_ISDIR(st.st_mode) && st.st_uid == Uid) return shared;
     return shared + QLatin1Char('-') + QString::number(Uid);
 }
 
 bool makePrivateFolder(const QString& Path)
 {
-    if (QFileInfo(Path).isDir()) return true;
-    if (!QDir().mkpath(Path)) return false;
-    QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    const QByteArray name = QFile::encodeName(QFileInfo(Path).absoluteFilePath());
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+    // The folder itself, never one a link under its name points at, and
+    // this user's own; one made by an earlier start with a wider mode is
+    // narrowed to its owner.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace sys

@@ -32,13 +32,17 @@ QString privateFolder();
 
 // The private folder under Base for the user Uid. The system temporary folder
 // is shared by every user of a machine (the Windows one is each user's own):
-// a "tempdir" there that another user made first is neither read nor written,
-// and the user's own, "tempdir-" + Uid, goes beside it.
+// a "tempdir" there that another user made first, or anything under that
+// name but a folder of Uid's own (a link to a folder included), is neither
+// read nor written, and the user's own, "tempdir-" + Uid, goes beside it.
 QString privateFolderIn(const QString& Base, uint Uid);
 
 // Creates the private folder Path when it is missing, readable by its owner
-// alone (the session's scratch tables hold the company's figures). False when
-// it cannot be made.
+// alone (the session's scratch tables hold the company's figures), and
+// narrows an own folder of that name to its owner. False when it cannot be
+// made, or when what stands under the name is not a folder of this user's
+// own (another user's, a link, a file): nothing is made or changed through
+// it.
 bool makePrivateFolder(const QString& Path);
 
 }  // namespace sys

@@ -1,4 +1,5 @@
 #include "platform/sys/files.h"
+#include "platform/sys/ownfiles.h"
 
 #include "tests/support/tempfolder.h"
 
@@ -11,6 +12,9 @@
 
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 using testsupport::TempFolder;
 
@@ -279,4 +283,56 @@ TEST(LineFile, FileErrorsPassToTheCaller)
     } catch (const sys::FileError& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("version.chk")));
     }
+}
+
+// ---------------------------------------------------------------- own files
+
+// A file the program opens as its own is opened only as a plain file with
+// one name: a link or a second name planted under it is refused before
+// anything is written, truncating included.
+TEST(OwnFile, LinksAndSecondNamesAreRefusedBeforeAnythingIsCut)
+{
+    TempFolder tmp;
+    const QString target = tmp.path() + QStringLiteral("/someone-elses.txt");
+    const QByteArray kept = "kept as it was";
+    const struct {
+        const char* name;
+        int flags;
+    } opens[] = {
+        {"read", O_RDONLY},
+        {"write", O_WRONLY},
+        {"write, cut", O_WRONLY | O_TRUNC},
+        {"make or cut", O_WRONLY | O_CREAT | O_TRUNC},
+    };
+    const struct {
+        const char* name;
+        int (*plant)(const char* target, const char* at);
+        int errnoWanted;
+    } plants[] = {
+        {"hard link", [](const char* t, const char* at) { return ::link(t, at); }, EMLINK},
+        {"symbolic link", [](const char* t, const char* at) { return ::symlink(t, at); }, ELOOP},
+    };
+    for (const auto& p : plants) {
+        for (const auto& o : opens) {
+            SCOPED_TRACE(std::string(p.name) + ", " + o.name);
+            writeFile(target, kept);
+            const QString own = tmp.path() + QStringLiteral("/own.dat");
+            QFile::remove(own);
+            ASSERT_EQ(p.plant(QFile::encodeName(target).constData(), QFile::encodeName(own).constData()), 0);
+            errno = 0;
+            const int fd = sys::openOwnFile(own, o.flags);
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            EXPECT_LT(fd, 0);
+            EXPECT_EQ(err, p.errnoWanted);
+            EXPECT_EQ(readFile(target), kept);
+        }
+    }
+    // A plain file of its own is cut as asked.
+    const QString plain = tmp.path() + QStringLiteral("/plain.dat");
+    writeFile(plain, "old contents");
+    const int fd = sys::openOwnFile(plain, O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(QFileInfo(plain).size(), 0);
 }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 TEST(Workstation, ComputerNameIsAtMostFifteenCharacters)
 {
@@ -59,4 +63,63 @@ TEST(Workstation, AnotherUsersTempdirIsLeftToThemAndTheUsersOwnIsPrivate)
     EXPECT_EQ(own, shared + QLatin1Char('-') + QString::number(me + 1));
     EXPECT_TRUE(sys::makePrivateFolder(own));
     EXPECT_TRUE(QFileInfo(own).isDir());
+}
+
+// What another user plants in the shared temporary folder under the names
+// of the private folder is never taken for it, nor changed through.
+TEST(Workstation, APrivateFolderIsAFolderOfTheUsersOwnNeverALink)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const uint me = ::getuid();
+    const QString shared = base.filePath(QStringLiteral("tempdir"));
+    const QString own = shared + QLatin1Char('-') + QString::number(me);
+    const QString elsewhere = base.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const auto elsewhereUntouched = [&] {
+        return QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) &&
+               (QFileInfo(elsewhere).permissions() & QFile::ReadOther);
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    } plants[] = {
+        {"a link to a folder", [&](const QString& at) { return QFile::link(elsewhere, at); }},
+        {"a link to nothing", [&](const QString& at) { return QFile::link(base.filePath(QStringLiteral("none")), at); }},
+        {"a file", [&](const QString& at) {
+             QFile f(at);
+             return f.open(QIODevice::WriteOnly);
+         }},
+    };
+    for (const auto& p : plants) {
+        SCOPED_TRACE(p.name);
+        QFile::remove(shared);
+        ASSERT_TRUE(p.plant(shared));
+        EXPECT_EQ(sys::privateFolderIn(base.path(), me), own);
+        EXPECT_FALSE(sys::makePrivateFolder(shared));
+        EXPECT_TRUE(elsewhereUntouched());
+        // The user's own beside it, planted too: refused as well.
+        QFile::remove(own);
+        ASSERT_TRUE(p.plant(own));
+        EXPECT_FALSE(sys::makePrivateFolder(own));
+        EXPECT_TRUE(elsewhereUntouched());
+        QFile::remove(own);
+    }
+    // An own folder an earlier start left open to others is narrowed.
+    QFile::remove(shared);
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    EXPECT_EQ(sys::privateFolderIn(base.path(), me), shared);
+    EXPECT_TRUE(sys::makePrivateFolder(shared));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Another user's folder under the name (only root can make one here).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 54321, 54321), 0);
+        EXPECT_EQ(sys::privateFolderIn(base.path(), me), own);
+        EXPECT_FALSE(sys::makePrivateFolder(shared));
+    }
 }
