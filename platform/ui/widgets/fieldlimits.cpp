@@ -25,13 +25,15 @@ void limit(QLineEdit* box, const db::TableDef& table, const db::FieldDef& field)
     box->setProperty(kSizeProperty, field.size);
 }
 
-// Holds the boxes of each window, on its first show, to the widest field
-// of their name.
+// Ties the boxes of each record form, on its first show, to the tables the
+// form names; a form that names none has its boxes held to the widest
+// field of their name.
 class TextBoxLimiter : public QObject {
 public:
     TextBoxLimiter(const QVector<db::TableDef>& tables, QObject* parent) : QObject(parent)
     {
         for (const db::TableDef& table : tables) {
+            tables_.insert(table.name.toLower(), table);
             for (const db::FieldDef& f : table.fields) {
                 if (f.type != db::FieldType::String || f.size <= 0) continue;
                 auto& widest = widest_[f.name.toLower()];
@@ -48,6 +50,13 @@ public:
         auto* window = qobject_cast<DetailForm*>(o);
         if (!window || !window->isWindow() || window->property(kLimitedProperty).toBool()) return false;
         window->setProperty(kLimitedProperty, true);
+        // Each table ties only the boxes no table before it (nor the form
+        // itself) tied: a form names its own table first.
+        for (const QString& name : window->recordTables()) {
+            const auto table = tables_.constFind(name.toLower());
+            if (table != tables_.constEnd()) limitTextBoxes(window, *table);
+        }
+        if (!window->recordTables().isEmpty()) return false;
         for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
             if (!box->property(kFieldProperty).toString().isEmpty()) continue;  // its form named its field
             const QString name = box->objectName();
@@ -63,6 +72,7 @@ public:
 
 private:
     static constexpr const char* kLimitedProperty = "ledgroBoxesLimited";
+    QHash<QString, db::TableDef> tables_;
     QHash<QString, std::pair<QString, int>> widest_;
 };
 
@@ -87,7 +97,7 @@ int limitTextBoxes(QWidget* Form, const db::TableDef& Table)
     int limited = 0;
     for (QLineEdit* box : Form->findChildren<QLineEdit*>()) {
         const QString name = box->objectName();
-        if (!name.startsWith(QLatin1String("edt"))) continue;
+        if (!name.startsWith(QLatin1String("edt")) || !boxField(box).isEmpty()) continue;
         const db::FieldDef* field = Table.findField(name.mid(3));
         if (!field || field->type != db::FieldType::String || field->size <= 0) continue;
         limit(box, Table, *field);

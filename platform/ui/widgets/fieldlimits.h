@@ -18,17 +18,18 @@ class QWidget;
 namespace ui {
 
 // The rule for every record form of the program (a DetailForm): on its
-// first show, each text box named after a text field that the form did not
-// tie to a table of its own takes no more than the widest field of that
-// name in Tables keeps.
-// A form that names its table (limitTextBoxes) holds its boxes to that
-// table's fields instead.
+// first show, each text box the form did not tie itself and that is named
+// after a text field of one of the tables the form names
+// (DetailForm::setRecordTables; the first table that has the field) takes
+// no more than that field keeps. A form that names no table has such boxes
+// held to the widest field of their name in Tables.
 void installTextBoxLimits(const QVector<db::TableDef>& Tables);
 void removeTextBoxLimits();
 
-// Limits every text box of Form named after a text field of Table to the
-// field's size (a shorter limit the box already has stays) and marks the box
-// with its field; returns how many boxes it limited.
+// Limits every text box of Form named after a text field of Table, and not
+// yet tied to a field, to the field's size (a shorter limit the box already
+// has stays) and marks the box with its field; returns how many boxes it
+// limited.
 int limitTextBoxes(QWidget* Form, const db::TableDef& Table);
 // Limits Box to Field, a text field of Table, whatever the box is named.
 void limitTextBox(QLineEdit* Box, const db::TableDef& Table, const QString& Field);
