@@ -26,20 +26,12 @@ void limit(QLineEdit* box, const db::TableDef& table, const db::FieldDef& field)
 }
 
 // Ties the boxes of each record form, on its first show, to the tables the
-// form names; a form that names none has its boxes held to the widest
-// field of their name.
+// form names.
 class TextBoxLimiter : public QObject {
 public:
     TextBoxLimiter(const QVector<db::TableDef>& tables, QObject* parent) : QObject(parent)
     {
-        for (const db::TableDef& table : tables) {
-            tables_.insert(table.name.toLower(), table);
-            for (const db::FieldDef& f : table.fields) {
-                if (f.type != db::FieldType::String || f.size <= 0) continue;
-                auto& widest = widest_[f.name.toLower()];
-                if (f.size > widest.second) widest = {table.name + QLatin1Char('.') + f.name, f.size};
-            }
-        }
+        for (const db::TableDef& table : tables) tables_.insert(table.name.toLower(), table);
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
@@ -56,24 +48,12 @@ public:
             const auto table = tables_.constFind(name.toLower());
             if (table != tables_.constEnd()) limitTextBoxes(window, *table);
         }
-        if (!window->recordTables().isEmpty()) return false;
-        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-            if (!box->property(kFieldProperty).toString().isEmpty()) continue;  // its form named its field
-            const QString name = box->objectName();
-            if (!name.startsWith(QLatin1String("edt"))) continue;
-            const auto it = widest_.constFind(name.mid(3).toLower());
-            if (it == widest_.constEnd()) continue;
-            box->setMaxLength(std::min(box->maxLength(), it->second));
-            box->setProperty(kFieldProperty, it->first);
-            box->setProperty(kSizeProperty, it->second);
-        }
         return false;
     }
 
 private:
     static constexpr const char* kLimitedProperty = "ledgroBoxesLimited";
     QHash<QString, db::TableDef> tables_;
-    QHash<QString, std::pair<QString, int>> widest_;
 };
 
 QPointer<TextBoxLimiter> limiter;

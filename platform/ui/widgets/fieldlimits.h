@@ -5,8 +5,7 @@
 // tables its boxes are saved in, and each box named after a text field of
 // one of them ("edt" and the field's name, in any letter case: edtCoadd1
 // for coadd1) takes no more characters than the field keeps. A box whose
-// name does not follow the rule is bound to its field by name. A window
-// that names no table has its boxes held to the widest field of their name.
+// name does not follow the rule is tied to its field by the form itself.
 
 #include "platform/db/tabledef.h"
 
@@ -21,8 +20,8 @@ namespace ui {
 // first show, each text box the form did not tie itself and that is named
 // after a text field of one of the tables the form names
 // (DetailForm::setRecordTables; the first table that has the field) takes
-// no more than that field keeps. A form that names no table has such boxes
-// held to the widest field of their name in Tables.
+// no more than that field keeps. Tables: the definitions the names are
+// looked up in.
 void installTextBoxLimits(const QVector<db::TableDef>& Tables);
 void removeTextBoxLimits();
 

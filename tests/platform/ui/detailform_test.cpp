@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFormLayout>
 #include <QHash>
@@ -455,8 +457,7 @@ TEST(DetailForm, DisplayingMakesFieldsReadOnlyAndHidesSave)
 
 // The tables a form names hold its text boxes to their own fields (the
 // first table that has the field), and its Save refuses cut texts in those
-// tables, and in no other, while the save handler runs; a form that names
-// none holds a box to the widest field of its name.
+// tables, and in no other, while the save handler runs.
 TEST(DetailForm, ItsTablesLimitItsBoxesAndTheTextsItsSaveMayWrite)
 {
     db::TableDef sp;
@@ -476,7 +477,7 @@ TEST(DetailForm, ItsTablesLimitItsBoxesAndTheTextsItsSaveMayWrite)
     const Case cases[] = {
         {"its own table", {QStringLiteral("sp")}, "sp.code", "sp.name", 10, 50, true, false},
         {"the first of its tables with the field", {QStringLiteral("other"), QStringLiteral("SP")}, "other.code", "other.name", 4, 80, true, true},
-        {"no table", {}, "sp.code", "other.name", 10, 80, false, false},
+        {"no table", {}, "", "", 32767, 32767, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,7 +494,7 @@ TEST(DetailForm, ItsTablesLimitItsBoxesAndTheTextsItsSaveMayWrite)
         EXPECT_EQ(ui::boxField(form.name), QString::fromLatin1(c.nameField));
         EXPECT_EQ(form.name->maxLength(), c.nameLimit);
         form.name->setText(QString(90, QLatin1Char('x')));
-        EXPECT_EQ(form.name->text().size(), c.nameLimit);
+        EXPECT_EQ(form.name->text().size(), std::min(90, c.nameLimit));
         ASSERT_TRUE(form.save());
         EXPECT_EQ(refusing, QList<bool>({c.refusesInSp, c.refusesInOther}));
         EXPECT_FALSE(db::refusesCutTexts());
