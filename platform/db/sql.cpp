@@ -1046,7 +1046,13 @@ void refuseCutTextOfStatement(Connection& conn, const QString& text, const QVari
     QString table;
     const FieldValues writes = parameterWrites(text, params, table);
     if (writes.isEmpty() || !refusesCutTextsIn(table)) return;
-    refuseCutText(tablestore::cachedDef(conn, table, nullptr), writes);
+    const TableDef* def = nullptr;
+    try {
+        def = &tablestore::cachedDef(conn, table, nullptr);
+    } catch (const Error&) {
+        return;  // a table the engine keeps no definition of: the statement itself says what is wrong
+    }
+    refuseCutText(*def, writes);
 }
 
 }  // namespace
