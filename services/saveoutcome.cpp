@@ -22,6 +22,9 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
         // Said as it stands, with no diagnostics: the message tells the user
         // what to do (wait for the job, or open the restored company again).
         if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced) return SaveResult{SaveOutcome::Maintenance, e.message()};
+        // A text the user typed that its field cannot keep: the user
+        // shortens it; nothing went wrong.
+        if (e.code() == db::ErrTextTooLong) return SaveResult{SaveOutcome::Refused, e.message()};
         if (e.code() == db::ErrRecordChanged) {
             // The engine words a row that is gone apart from one that changed.
             const bool gone = e.message().startsWith(QLatin1String("Record has been deleted"));

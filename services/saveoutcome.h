@@ -4,7 +4,8 @@
 // why, so that a window can say it as it should:
 // - Saved: committed (the message, when not empty, says that the commit could
 //   not be made durable on the folder's disk);
-// - Refused: the work said no (its message); nothing written;
+// - Refused: the work said no (its message), or a text was longer than its
+//   field keeps while the save refused cut texts (textfit.h); nothing written;
 // - Locked: another workstation held a table or record longer than the lock
 //   wait (the lock message: "The table you are trying to access is currently
 //   locked. Please retry at a later time." or the record's);

@@ -41,6 +41,7 @@ TfrmCatdet::TfrmCatdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), addin
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveCategory(); });
+    setRecordTables({QStringLiteral("rmdcat")});
     addField(edtName, [this] { return CheckCategoryName(edtName->text(), adding_ ? 0 : record_); });
     // Opened from the reminder form to add the one name typed there.
     setCloseAfterSave(OpenedFromForm);

@@ -57,6 +57,7 @@ TfrmCoseled::TfrmCoseled(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("cosele")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNextName(); });
 }
 

@@ -162,6 +162,7 @@ TfrmMaincompdet::TfrmMaincompdet(int Tag, QWidget* Parent) : ui::DetailForm(Pare
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("colist")});
     // Installed after the form's own filters, so they run first: the
     // suggested folder is in place before the boxes are checked.
     for (QWidget* w : std::initializer_list<QWidget*>{edtCocode, spnYearend, edtDirname}) w->installEventFilter(this);

@@ -131,6 +131,7 @@ TfrmPrefer::TfrmPrefer(QWidget* Parent) : ui::DetailForm(Parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("prefer")});
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblStatus);

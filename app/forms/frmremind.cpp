@@ -150,6 +150,7 @@ TfrmRemind::TfrmRemind(int Tag, QWidget* Parent) : ui::DetailForm(Parent), tag_(
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveReminder(); });
+    setRecordTables({QStringLiteral("remind")});
 
     addField(cboGroup, [this] { return checkCategory(); });
     addField(edtDesc, [this] {

@@ -247,6 +247,7 @@ TfrmUserdet::TfrmUserdet(int Tag, QWidget* Parent) : ui::DetailForm(Parent), add
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveUser(); });
+    setRecordTables({QStringLiteral("mnpsmain")});
 
     addField(edtName, [this] { return CheckUserName(edtName->text(), adding_ ? 0 : record_); });
     addField(edtRealname, [this] {

@@ -7,6 +7,7 @@
 #include "app/forms/registerappforms.h"
 #include "app/startup.h"
 #include "database/companytabledefs.h"
+#include "database/referencetables.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/qtprompter.h"
@@ -64,7 +65,7 @@ int RunProgram(const QStringList& Arguments, const QString& ProgramFolder)
     // Windows open wide enough to be read, where the user last left them.
     ui::installWindowFitting();
     // Text boxes take no more than the fields they are saved in keep.
-    ui::installTextBoxLimits(CompanyTableDefs());
+    ui::installTextBoxLimits(CompanyTableDefs() + ReferenceTableDefs());
 
     TfrmMain* main = nullptr;
     const StartupResult result = StartProgramWindows(Arguments, ProgramFolder, main);

@@ -189,6 +189,7 @@ TfrmExcdet2::TfrmExcdet2(int Tag, int EmpRecNo, QVector<ExClaimLine>* Lines, int
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("exclaim2")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         ExClaimLine next;
         next.trandate = datTrandate->date();
@@ -378,6 +379,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("exclaim"), QStringLiteral("exclaim2")});
     connect(cmdAdd, &QPushButton::clicked, this, [this] { lineOperation(AddLine); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { lineOperation(ChangeLine); });
     connect(cmdDisplay, &QPushButton::clicked, this, [this] { lineOperation(DisplayLine); });

@@ -109,6 +109,7 @@ TfrmExlimitdet::TfrmExlimitdet(int Tag, int Record, QWidget* parent) : ui::Detai
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("exlimit")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         const QDate from = datStartdate->date(), to = datEnddate->date();
         data_ = ExLimitData();

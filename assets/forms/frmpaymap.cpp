@@ -135,6 +135,7 @@ TfrmPaymapdet2::TfrmPaymapdet2(int Tag, QVector<PaymapDate>* Dates, int Index, Q
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("paymap2")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         PaymapDate next;
         next.startdate = QDate::currentDate();
@@ -271,6 +272,7 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("paymap"), QStringLiteral("paymap2")});
     connect(cmdAdd, &QPushButton::clicked, this, [this] { dateOperation(AddCode); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { dateOperation(ChangeCode); });
     connect(cmdDisplay, &QPushButton::clicked, this, [this] { dateOperation(DisplayCode); });

@@ -202,6 +202,7 @@ TfrmWcdet::TfrmWcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("wclaims")});
     connect(chkBillbytime, &QCheckBox::clicked, this, [this] { chkBillbytimeClick(); });
     connect(chkTobill, &QCheckBox::clicked, this, [this] { chkTobillClick(); });
     // Typing an item proposes its base price.

@@ -246,6 +246,7 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("warranty"), QStringLiteral("wperiod")});
     connect(cmdAdd, &QPushButton::clicked, this, [this] { addLimit(); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { changeLimit(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { deleteLimit(); });

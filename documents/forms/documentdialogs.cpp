@@ -43,9 +43,9 @@ QString discardQuestion()
 
 // ---- cash debtor
 
-TfrmCashdr::TfrmCashdr(int, QWidget* parent) : TfrmCashdr(HeaderList(DocKind::SalesInvoice), parent) {}
+TfrmCashdr::TfrmCashdr(int, QWidget* parent) : TfrmCashdr(HeaderList(DocKind::SalesInvoice), DocKind::SalesInvoice, parent) {}
 
-TfrmCashdr::TfrmCashdr(db::DataSet& Header, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
+TfrmCashdr::TfrmCashdr(db::DataSet& Header, DocKind Kind, QWidget* parent) : ui::DetailForm(parent), header_(&Header)
 {
     setObjectName(QStringLiteral("frmCashdr"));
     db::DataSet& header = Header;
@@ -87,6 +87,7 @@ TfrmCashdr::TfrmCashdr(db::DataSet& Header, QWidget* parent) : ui::DetailForm(pa
     setSaveButton(ok);
     setCancelButton(cancel);
     setSaveHandler([] { return true; });
+    setRecordTables({QString::fromLatin1(KindInfo(Kind).headerTable)});
     setTitle(QStringLiteral("Cash Debtor Details"));
     setMode(ui::FormMode::Changing);
     setFieldsChanged(false);
@@ -327,6 +328,8 @@ TfrmForex::TfrmForex(int Tag, DocLine& Line, QWidget* parent) : ui::DetailForm(p
     setLookup(edtCntrycode, [this] { edtCntrycode->setText(ui::lookupCode(9000365, edtCntrycode->text())); });
     setLookup(edtCurcode, [this] { edtCurcode->setText(ui::lookupCode(9000370, edtCurcode->text())); });
     setSaveButton(cmdClose);
+    if (const std::optional<LineKindAndMode> lk = LineKindOfTag(Tag); lk && lk->kind)
+        setRecordTables({QString::fromLatin1(KindInfo(*lk->kind).lineTable)});
     setSaveHandler([this] {
         if (!closingChecks()) return false;
         closing_ = true;
@@ -533,6 +536,7 @@ TfrmGstamt::TfrmGstamt(int Tag, db::DataSet& Header, double Taxable, QWidget* pa
     });
     setSaveButton(ok);
     setCancelButton(cancel);
+    setRecordTables({QString::fromLatin1(KindInfo(kind_).headerTable)});
     setSaveHandler([this] {
         db::DataSet& h = *header_;
         const QString code = edtTaxcode->text().trimmed();

@@ -34,7 +34,8 @@ public:
     // Header: the invoice's header row (the entry form's); the Tag alone
     // takes the shared header query of debtors' invoices.
     explicit TfrmCashdr(int Tag = 0, QWidget* parent = nullptr);
-    TfrmCashdr(db::DataSet& Header, QWidget* parent = nullptr);
+    // Header: the entry form's header of a document of Kind.
+    TfrmCashdr(db::DataSet& Header, DocKind Kind, QWidget* parent = nullptr);
     QLineEdit *edtCsarpname, *edtCsarpadd1, *edtCsarpadd2, *edtCsarpadd3, *edtCsarpcp, *edtCsarphp;
 
 public slots:

@@ -28,6 +28,7 @@ TfrmArpgldet::TfrmArpgldet(int Tag, db::DataSet& Lines, const ApplicationScope& 
 {
     if (&Lines == &own_) OpenApplicationList(own_, debtors_);
     setObjectName(S("frmArpgldet"));
+    setRecordTables({S("arpgl")});
     edtArpcode = new ui::CodeEdit(this);
     edtArpcode->setUpperCase(true);
     edtArpcode->setMaxLength(10);

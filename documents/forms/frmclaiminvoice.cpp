@@ -170,6 +170,7 @@ TfrmClaimInvoiceLine::TfrmClaimInvoiceLine(ui::FormMode Mode, QVector<ClaimInvoi
     setSaveButton(buttons.ok);
     setCancelButton(buttons.cancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("wcbill2")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         showLine(ClaimInvoiceLine());
         recheckFields();
@@ -245,6 +246,7 @@ bool TfrmClaimInvoiceLine::cmdOKClick()
 
 TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(parent)
 {
+    setRecordTables({S("wcbill"), S("wcbill2")});
     setObjectName(S("frmSalesdet"));
     setTitle(S("Warranty Claim Invoices"));
     const ui::FormMode mode = Tag == ChangeClaimInvoiceTag ? ui::FormMode::Changing : ui::FormMode::Displaying;

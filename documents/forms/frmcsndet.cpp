@@ -193,6 +193,7 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveDocument(); });
+    setRecordTables({CsnKindInfoOf(kind_).header, CsnKindInfoOf(kind_).lines});
     setChangeLevel(ui::FormLevel::Form);
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         newHeader();

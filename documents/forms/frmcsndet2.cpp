@@ -27,6 +27,7 @@ TfrmCsndet2::TfrmCsndet2(int Tag, TfrmCsndet* Document, QWidget* parent)
 {
     setObjectName(S("frmCsndet2"));
     const CsnKindInfo& k = CsnKindInfoOf(kind_);
+    setRecordTables({k.lines});
     edtCode = new ui::CodeEdit(this);
     edtCode->setUpperCase(true);
     edtCode->setMaxLength(20);

@@ -225,6 +225,7 @@ TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveAdjustment(); });
+    setRecordTables({QStringLiteral("stokadj"), QStringLiteral("stokadj2")});
     setCloseQuestion(QStringLiteral("One or more records were updated. Are you sure you want to discard these changes?"));
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
     connect(lines, &ui::LineListEditor::linesChanged, this, [this] { UpdateDifference(); });

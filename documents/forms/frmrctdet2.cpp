@@ -50,6 +50,7 @@ TfrmRctdet2::TfrmRctdet2(int Tag, db::DataSet& Lines, QWidget* parent) : ui::Lin
 {
     setLines(&Lines);
     setObjectName(QStringLiteral("frmRctdet2"));
+    setRecordTables({QStringLiteral("stokadj2")});
     edtInvno = new ui::CodeEdit(this);
     edtInvno->setUpperCase(true);
     edtInvno->setMaxLength(20);

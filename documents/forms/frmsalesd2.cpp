@@ -65,6 +65,8 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
     setObjectName(QStringLiteral("frmSalesd2"));
     const std::optional<LineKindAndMode> lk = LineKindOfTag(Tag);
     kind_ = lk ? lk->kind : std::optional<DocKind>(K::SalesInvoice);
+    // A line without a kind is an item to invoice, a row of its own table.
+    setRecordTables({kind_ ? QString::fromLatin1(KindInfo(*kind_).lineTable) : QStringLiteral("item2inv")});
     if (!ctx_.lines) ctx_.lines = &ownLines_;
     if (!ctx_.nextLineOrder) ctx_.nextLineOrder = &ownNextLineOrder_;
     const LineMode lmode = lk ? lk->mode : LineMode::Display;

@@ -1,6 +1,7 @@
 #include "documents/forms/frmsalesdet.h"
 
 #include "core/dtaqry3.h"
+#include "database/companytabledefs.h"
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/qrydefs.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/linelisteditor.h"
@@ -112,6 +114,7 @@ TfrmSalesdet::TfrmSalesdet(int Tag, db::DataSet* Header, QWidget* parent) : ui::
     };
     const std::optional<KindAndMode> km = KindOfTag(Tag);
     kind_ = km ? km->kind : K::SalesInvoice;
+    setRecordTables({QString::fromLatin1(KindInfo(kind_).headerTable), QString::fromLatin1(KindInfo(kind_).lineTable)});
     docMode_ = km ? km->mode : DocMode::Display;
     adding_ = docMode_ == DocMode::Add || docMode_ == DocMode::AddFrom;
     itemsToInvoice_ = Settings[slot::ItemToInvoiceMode].toString() == QLatin1String("ITEM2INV");
@@ -255,6 +258,10 @@ void TfrmSalesdet::buildHeader()
     edtQuoteno = new ui::CodeEdit(this);
     named(edtQuoteno, "edtQuoteno");
     edtQuoteno->setMaxLength(20);
+    // The number of the document this one follows: a quotation's, kept in
+    // an invoice's qtno, or a purchase order's, in a creditors' invoice's pono.
+    if (const db::TableDef* def = FindCompanyTableDef(QString::fromLatin1(KindInfo(kind_).headerTable)))
+        ui::limitTextBox(edtQuoteno, *def, kind_ == K::ApInvoice ? QStringLiteral("pono") : QStringLiteral("qtno"));
     cmdQuote = new QPushButton(QStringLiteral("..."), this);
     named(cmdQuote, "cmdQuote");
     cmdQuote->setFixedWidth(28);
@@ -944,7 +951,7 @@ void TfrmSalesdet::headerTax()
 void TfrmSalesdet::cashDebtorDetails()
 {
     flushHeader();
-    OpenHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, this); });
+    OpenHanded(QStringLiteral("TfrmCashdr"), std::nullopt, [this] { return std::make_unique<TfrmCashdr>(*header_, kind_, this); });
     const DocHeader h = ReadHeader(*header_);
     if (!h.csarpcp.isEmpty()) edtAttn->setText(CashDebtorAttention(h.csarpcp, h.csarphp));
     edtAttn->setFocus();

@@ -132,6 +132,7 @@ TfrmBatchdet::TfrmBatchdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("batch")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
     setCloseAfterSave(Tag == mod::AddFromBatch);
 

@@ -78,6 +78,7 @@ TfrmGltrand::TfrmGltrand(int Tag, QWidget* parent) : ui::DocumentForm(parent), t
     resize(820, 560);
     // Expense-claim payments: the same window over `expay` and `expay2`.
     expense_ = Tag >= ChangeExpensePayment && Tag <= DisplayExpensePayment;
+    setRecordTables(expense_ ? QStringList{S("expay"), S("expay2")} : QStringList{S("gltran"), S("gltran2")});
     mode_ = Tag == mod::AddGLTransactions                                   ? ui::FormMode::Adding
             : Tag == mod::ChangeGLTransactions || Tag == ChangeExpensePayment ? ui::FormMode::Changing
                                                                              : ui::FormMode::Displaying;

@@ -60,6 +60,7 @@ TfrmGltrand2::TfrmGltrand2(int Tag, QWidget* parent) : ui::DetailForm(parent), t
 {
     setObjectName(S("frmGltrand2"));
     const bool expense = Tag >= AddExpenseLine && Tag <= DisplayExpenseLine;
+    setRecordTables({expense ? S("expay2") : S("gltran2")});
     setTitle(expense ? S("Expense Claim Payment Details")
              : Settings[slot::ModeWord].toString() == QLatin1String("ASSTRAN") ? S("Asset Transaction Details")
                                                                             : S("GL Transaction Details"));

@@ -1,10 +1,12 @@
 #include "ledger/forms/frmmanchq.h"
 
 #include "core/globals.h"
+#include "database/companytabledefs.h"
 #include "core/literal.h"
 #include "core/utils.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "services/moduleaccess.h"
 
 #include <QCheckBox>
@@ -41,7 +43,9 @@ TfrmManchq::TfrmManchq(int Tag, QWidget* parent)
     mode_ = Tag == AddCode ? S("Adding") : Tag == ChangeCode ? S("Changing") : S("Displaying");
     edtPayee_ = new QLineEdit(this);
     edtPayee_->setObjectName(S("edtPayee"));
-    edtPayee_->setMaxLength(80);
+    // A manual cheque's payee is kept only in the cheque log: the box takes
+    // no more than the log's payee keeps.
+    if (const db::TableDef* log = FindCompanyTableDef(S("cwlog"))) ui::limitTextBox(edtPayee_, *log, S("payee"));
     edtPayee_->setMinimumWidth(320);
     edtAmount_ = new ui::MoneyEdit(this);
     edtAmount_->setObjectName(S("edtAmount"));

@@ -114,6 +114,7 @@ CodeDetailForm::CodeDetailForm(int Tag, CodeKind Kind, ui::FormMode Mode, QWidge
     setTitle(CodeKindTitle(Kind) + QStringLiteral(" Data"));
     setMode(Mode);
     setSaveHandler([this] { return saveRecord(); });
+    setRecordTables({CodeKindTable(Kind)});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
 
     // The table's shared list (the current row is the one to change or show).

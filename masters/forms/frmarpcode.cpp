@@ -286,6 +286,7 @@ TfrmArpcode::TfrmArpcode(int Tag, QWidget* parent)
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     tabChanged(tabs_->currentIndex());
     setSaveHandler([this] { return saveParty(); });
+    setRecordTables({debtor_ ? QStringLiteral("ardata") : QStringLiteral("apdata"), QStringLiteral("arship")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
 
     const QString table = debtor_ ? QStringLiteral("ardata") : QStringLiteral("apdata");

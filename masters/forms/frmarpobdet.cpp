@@ -24,6 +24,7 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     : ui::LineDetailForm(parent), debtors_(Tag >= mod::AddDebtorsOpeningBalances && Tag <= mod::DisplayDebtorsOpeningBalances)
 {
     setObjectName(QStringLiteral("frmArpobdet"));
+    setRecordTables({debtors_ ? QStringLiteral("arledger") : QStringLiteral("apledger")});
     edtArpcode = new ui::CodeEdit(this);
     edtArpcode->setUpperCase(true);
     edtArpcode->setMaxLength(10);

@@ -169,6 +169,7 @@ TfrmAcatdet::TfrmAcatdet(int, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("assetcat")});
     setCloseAfterSave(true);
 
     AssetCategoryData d;
@@ -520,6 +521,7 @@ TfrmAssetdet::TfrmAssetdet(int, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("asset")});
     if (OpenedFromForm) setCloseAfterSave(true);
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 

@@ -196,6 +196,7 @@ TfrmCwbank::TfrmCwbank(int Tag, QWidget* parent) : ui::DetailForm(parent)
                 e->setText(S("000000"));
         });
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("cwbank")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     if (mode == ui::FormMode::Adding)

@@ -146,6 +146,7 @@ TfrmGlcode::TfrmGlcode(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(cboGrprecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
     connect(cboFadepnrecno, &QComboBox::currentIndexChanged, this, [this] { refreshLinkLabels(); });
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("glac")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     if (mode == ui::FormMode::Adding) {

@@ -32,6 +32,7 @@ QString blank(const QLineEdit* e) { return e->text().trimmed().isEmpty() ? QStri
 TfrmGlobdet::TfrmGlobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 {
     setObjectName(QStringLiteral("frmGlobdet"));
+    setRecordTables({QStringLiteral("gledger")});
     auto* form = new QFormLayout;
     edtGlcode = new ui::CodeEdit(this);
     edtGlcode->setUpperCase(true);

@@ -72,6 +72,7 @@ TfrmGltypedet::TfrmGltypedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("gltype")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     if (mode == ui::FormMode::Adding) {

@@ -169,6 +169,7 @@ TfrmGstsubdet::TfrmGstsubdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     });
 
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("gstsub")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     if (mode == ui::FormMode::Adding) {

@@ -172,6 +172,7 @@ TfrmPricedet::TfrmPricedet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setSaveButton(cmdOK);
     setCancelButton(cmdCancel);
     setSaveHandler([this] { return saveRow(); });
+    setRecordTables({QStringLiteral("price")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         startRow(row_.arprecno, row_.stkrecno, row_.arpsprecno);
         checkField(edtArpcode);

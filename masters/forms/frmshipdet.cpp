@@ -15,6 +15,7 @@ TfrmShipdet::TfrmShipdet(int Tag, QVector<ShipAddress>& List, int Current, const
     : ui::LineDetailForm(parent), list_(List)
 {
     setObjectName(QStringLiteral("frmShipdet"));
+    setRecordTables({QStringLiteral("arship")});
     const ui::FormMode mode = modeOfTag(Tag, mod::AddShippingAddresses, mod::ChangeShippingAddresses);
     auto* form = new QFormLayout;
     auto add = [&](const char* field, const char* name, const char* label, int size) {

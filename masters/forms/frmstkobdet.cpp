@@ -43,6 +43,7 @@ ui::NumberEdit* amountEdit(QWidget* parent)
 TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent)
 {
     setObjectName(QStringLiteral("frmStkobdet"));
+    setRecordTables({QStringLiteral("stokob")});
     edtCode = new ui::CodeEdit(this);
     edtCode->setUpperCase(true);
     edtName = new QLineEdit(this);

@@ -272,6 +272,7 @@ TfrmStockdet::TfrmStockdet(int Tag, QWidget* parent) : ui::DetailForm(parent), t
     setTitle(QStringLiteral("Stock Data"));
     setMode(mode);
     setSaveHandler([this] { return saveItem(); });
+    setRecordTables({QStringLiteral("stokdat")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] {
         // The next item keeps the supplier and GL codes typed for this one.
         const StockLinks kept = typedLinks();

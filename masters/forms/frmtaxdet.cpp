@@ -176,6 +176,7 @@ TfrmTaxdet::TfrmTaxdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     connect(cboType, &QComboBox::currentIndexChanged, this, [this] { applyTypeRule(); });
     connect(chkIsflatrate, &QCheckBox::toggled, this, [this] { applyFlatRate(true); });
     setSaveHandler([this] { return cmdOKClick(); });
+    setRecordTables({QStringLiteral("taxcode")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
 
     data_ = mode == ui::FormMode::Adding ? newTaxCode() : readTaxCode(ui::CurrentRecordOf(dtaQry3->qryTaxcode));

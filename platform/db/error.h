@@ -20,6 +20,9 @@ constexpr int ErrBadKey = 11200;         // an encrypted file could not be opene
 // Committed, but the folder could not be synced afterwards. Its own code:
 // callers treat it as saved, which must never happen to a refused statement.
 constexpr int ErrNotDurable = 11310;
+// A user's save would cut a text to its field's size (textfit.h); nothing
+// was written.
+constexpr int ErrTextTooLong = 11320;
 
 class Error : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #include "platform/db/schema.h"
 
 #include "platform/db/tablestore.h"
+#include "platform/db/textfit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ qint64 insertRow(Connection& conn, const QString& table, const FieldValues& valu
         CachedTable& entry = cachedEntry(conn, table);
         const TableDef& def = entry.def;
         InsertPlan& plan = entry.insert;
+        refuseCutText(def, values);
         // Which field each value goes to; an unassigned AutoInc is left out
         // (it takes the next number). A caller writing the same names as
         // last time reuses their places: looking names up is the dearest
@@ -119,6 +121,7 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId, const Fi
     withFreshLayout(conn, table, [&]() {
         CachedTable& entry = cachedEntry(conn, table);
         const TableDef& def = entry.def;
+        refuseCutText(def, changes);
         // The statement's shape: the fields set, then each field compared
         // with whether it was read as null (which compares otherwise).
         QVector<int> shape;

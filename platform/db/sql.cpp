@@ -4,6 +4,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/scriptrun.h"
 #include "platform/db/tablestore.h"
+#include "platform/db/textfit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -958,6 +959,104 @@ QVariant sqlParameterValue(const QVariant& value)
     return value;
 }
 
+namespace {
+
+// A parameter's value as bindParameters finds it: its name as marked, else
+// bare, else bare in any letter case.
+std::optional<QVariant> parameterValue(const QVariantMap& params, const QString& marked)
+{
+    if (const auto it = params.find(marked); it != params.end()) return it.value();
+    const QString bare = marked.mid(1);
+    if (const auto it = params.find(bare); it != params.end()) return it.value();
+    for (auto k = params.begin(); k != params.end(); ++k) {
+        QString key = k.key();
+        if (key.startsWith(QLatin1Char(':'))) key.remove(0, 1);
+        if (key.compare(bare, Qt::CaseInsensitive) == 0) return k.value();
+    }
+    return std::nullopt;
+}
+
+// The tokens of Tokens from At up to the next comma or To at the same depth
+// of parentheses; At is left on that comma or To.
+QVector<dialect::Token> upTo(const QVector<dialect::Token>& tokens, int& at, const char* to)
+{
+    QVector<dialect::Token> out;
+    int depth = 0;
+    for (; at < tokens.size(); ++at) {
+        const dialect::Token& t = tokens[at];
+        if (depth == 0 && (t.isPunct(",") || (t.kind == dialect::Token::Punct ? t.isPunct(to) : t.isWord(to)))) break;
+        if (t.isPunct("(")) ++depth;
+        if (t.isPunct(")")) --depth;
+        out << t;
+    }
+    return out;
+}
+
+QString nameOf(const dialect::Token& t)
+{
+    return t.kind == dialect::Token::Quoted ? t.unquoted() : t.text;
+}
+
+// The fields a statement INSERT INTO t (f, ...) VALUES (:p, ...) or
+// UPDATE t SET f = :p, ... [WHERE ...] writes from a parameter, with the
+// parameter's value; empty for any other statement. Table: t.
+FieldValues parameterWrites(const QString& text, const QVariantMap& params, QString& table)
+{
+    const QVector<dialect::Token> tokens = dialect::tokenize(text);
+    FieldValues out;
+    const auto add = [&](const QVector<dialect::Token>& field, const QVector<dialect::Token>& value) {
+        if (field.size() != 1 || value.size() != 1 || value[0].kind != dialect::Token::Param) return;
+        if (const std::optional<QVariant> v = parameterValue(params, value[0].text)) out.append({nameOf(field[0]), *v});
+    };
+    if (tokens.size() > 4 && tokens[0].isWord("insert") && tokens[1].isWord("into") && tokens[3].isPunct("(")) {
+        table = nameOf(tokens[2]);
+        int at = 4;
+        QVector<QVector<dialect::Token>> fields;
+        while (at < tokens.size() && !tokens[at].isPunct(")")) {
+            fields << upTo(tokens, at, ")");
+            if (at < tokens.size() && tokens[at].isPunct(",")) ++at;
+        }
+        if (at + 2 >= tokens.size() || !tokens[at + 1].isWord("values") || !tokens[at + 2].isPunct("(")) return {};
+        at += 3;
+        for (const auto& field : fields) {
+            const QVector<dialect::Token> value = upTo(tokens, at, ")");
+            add(field, value);
+            if (at < tokens.size() && tokens[at].isPunct(",")) ++at;
+        }
+    } else if (tokens.size() > 3 && tokens[0].isWord("update") && tokens[2].isWord("set")) {
+        table = nameOf(tokens[1]);
+        int at = 3;
+        while (at < tokens.size() && !tokens[at].isWord("where")) {
+            QVector<dialect::Token> set = upTo(tokens, at, "where");
+            const qsizetype eq = std::find_if(set.begin(), set.end(), [](const dialect::Token& t) { return t.isPunct("="); }) - set.begin();
+            if (eq < set.size()) add(set.mid(0, eq), set.mid(eq + 1));
+            if (at < tokens.size() && tokens[at].isPunct(",")) ++at;
+        }
+    }
+    return out;
+}
+
+// A statement of a user's save that would cut a text of a table the save
+// refuses cut texts in is refused before it runs (textfit.h).
+void refuseCutTextOfStatement(Connection& conn, const QString& text, const QVariantMap& params)
+{
+    if (!refusesCutTexts()) return;
+    const QString word = leadingWord(text);
+    if (word != QLatin1String("insert") && word != QLatin1String("update")) return;
+    QString table;
+    const FieldValues writes = parameterWrites(text, params, table);
+    if (writes.isEmpty() || !refusesCutTextsIn(table)) return;
+    const TableDef* def = nullptr;
+    try {
+        def = &tablestore::cachedDef(conn, table, nullptr);
+    } catch (const Error&) {
+        return;  // a table the engine keeps no definition of: the statement itself says what is wrong
+    }
+    refuseCutText(*def, writes);
+}
+
+}  // namespace
+
 void bindParameters(Statement& st, const QVariantMap& params)
 {
     const int count = st.parameterCount();
@@ -1008,6 +1107,7 @@ Result runSql(Connection& conn, const QString& dialectSql, const QVariantMap& pa
     // Each statement is rewritten when its turn comes: a folder attached for
     // a later statement must not stop the earlier ones.
     for (const QString& text : dialect::splitStatements(dialectSql)) {
+        refuseCutTextOfStatement(conn, text, params);
         const Rewritten s = runner.rewrite(text);
         runner.run(s, s.isSelect() ? &result : nullptr);
     }
@@ -1024,6 +1124,7 @@ void execSql(Connection& conn, const QString& dialectSql, const QVariantMap& par
 {
     Runner runner(conn, params);
     for (const QString& text : dialect::splitStatements(dialectSql)) {
+        refuseCutTextOfStatement(conn, text, params);
         const Rewritten s = runner.rewrite(text);
         runner.run(s, nullptr);
     }

@@ -242,6 +242,41 @@ QString textTooLong(const TableDef& table, const QVector<QPair<QString, QVariant
     return QString();
 }
 
+namespace {
+
+// The tables the guards on this thread name, in lower case.
+thread_local QStringList refusingTables;
+
+}  // namespace
+
+RefuseCutTexts::RefuseCutTexts(const QStringList& tables) : before_(refusingTables)
+{
+    refusingTables.clear();
+    for (const QString& t : tables) refusingTables << t.toLower();
+}
+
+RefuseCutTexts::~RefuseCutTexts()
+{
+    refusingTables = before_;
+}
+
+bool refusesCutTexts()
+{
+    return !refusingTables.isEmpty();
+}
+
+bool refusesCutTextsIn(const QString& table)
+{
+    return !refusingTables.isEmpty() && refusingTables.contains(table.toLower());
+}
+
+void refuseCutText(const TableDef& table, const QVector<QPair<QString, QVariant>>& values)
+{
+    if (!refusesCutTextsIn(table.name)) return;
+    const QString tooLong = textTooLong(table, values);
+    if (!tooLong.isEmpty()) throw Error(ErrTextTooLong, tooLong);
+}
+
 QVariant storageValue(const FieldDef& f, const QVariant& value)
 {
     if (isNull(value)) return QVariant();

@@ -4,11 +4,13 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "database/companytabledefs.h"
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/progressview.h"
 #include "reports/bspllines.h"
 #include "reports/bsplstatement.h"
@@ -113,6 +115,9 @@ TfrmBspl::TfrmBspl(int Tag, QWidget* parent) : ui::Dialog(parent), tag_(Tag)
         w->setEnabled(false);
     lblPltitle = label(QStringLiteral("Report &Title:"), "lblPltitle");
     edtPltitle = static_cast<QLineEdit*>(named(new QLineEdit(this), "edtPltitle"));
+    // The title is remembered in the preferences for the next report.
+    if (const db::TableDef* prefer = FindCompanyTableDef(QStringLiteral("prefer")))
+        ui::limitTextBox(edtPltitle, *prefer, QStringLiteral("pltitle"));
     lblPltitle->setBuddy(edtPltitle);
     connect(edtPltitle, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t == t.toUpper()) return;

@@ -101,6 +101,7 @@ TfrmFormdet::TfrmFormdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     setCloseQuestion(QStringLiteral("Record appears to have been changed. Do you wish to discard changes?"));
     setMode(formMode);
     setSaveHandler([this] { return saveRecord(); });
+    setRecordTables({QStringLiteral("glformat")});
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNew(); });
     if (formMode == ui::FormMode::Displaying) lblTypesHint_->hide();
 

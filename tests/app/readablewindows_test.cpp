@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "database/companytabledefs.h"
+#include "database/referencetables.h"
 #include "masters/forms/frmshipdet.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/dataset.h"
@@ -135,6 +136,35 @@ const std::map<QString, std::vector<Mode>>& windowModes()
                                   9000410, 9000415, 9000420, 9800000, 9800050, 9800105, 9800110, 9800115});
         // The list of transaction numbers of the table the asking form names.
         m["TfrmHelpform"].push_back({9000325, [] { Settings[73] = QStringLiteral("expay"); }});
+        return m;
+    }();
+    return modes;
+}
+
+// The modes, besides those above, in which a record form opens to be typed
+// into: opened without a Tag, these forms only display.
+const std::map<QString, std::vector<Mode>>& typingModes()
+{
+    static const std::map<QString, std::vector<Mode>> modes = [] {
+        std::map<QString, std::vector<Mode>> m;
+        m["TfrmBatchdet"] = tags({mod::AddBatches});
+        m["TfrmGltrand"] = tags({mod::AddGLTransactions});
+        m["TfrmGltrand2"] = tags({2008105});
+        m["TfrmArpgldet"] = tags({2008075});
+        m["TfrmSalesdet"] = tags({1000905, 1002205, 1003005, 2001005, 2002005});
+        m["TfrmSalesd2"] = tags({1000950, 1002255, 1003050, 2001040, 2002040});
+        m["TfrmForex"] = tags({1000950, 1002255, 2001040});
+        m["TfrmCsndet"] = tags({1002305, 1002405, 2000105, 2000305});
+        m["TfrmCsndet2"] = tags({1002345, 1002440, 2000140});
+        m["TfrmRctdet"] = tags({1001805});
+        m["TfrmRctdet2"] = tags({1001840});
+        m["TfrmFormdet"] = tags({2008505});
+        m["TfrmWdet"] = tags({2010005});
+        m["TfrmWcdet"] = tags({2011005});
+        m["TfrmExlimitdet"] = tags({2020005});
+        m["TfrmExcdet"] = tags({2021005});
+        m["TfrmExcdet2"] = tags({2021050});
+        m["TfrmPaymapdet"] = tags({2007105});
         return m;
     }();
     return modes;
@@ -426,7 +456,7 @@ protected:
         InstallAppFormHooks();
         ui::setAccessCheck([](int) { return true; });
         ui::installWindowFitting();
-        ui::installTextBoxLimits(CompanyTableDefs());
+        ui::installTextBoxLimits(CompanyTableDefs() + ReferenceTableDefs());
     }
     void TearDown() override
     {
@@ -691,58 +721,140 @@ TEST_F(ReadableWindowsTest, WindowsOpenedByOtherWindowsAlike)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// The text boxes of record forms saved into no field of the form's tables:
+// form class and box, and what the box holds instead.
+const std::map<std::pair<QString, QString>, QString> kBoxesSavedNowhere = {
+    {{"TfrmAcatdet", "edtAssetcode"}, "a GL code, saved as its record"},
+    {{"TfrmAcatdet", "edtDepncode"}, "a GL code, saved as its record"},
+    {{"TfrmAcatdet", "edtProvcode"}, "a GL code, saved as its record"},
+    {{"TfrmAllochq", "edtStart"}, "the first cheque number to allocate"},
+    {{"TfrmAllochq", "edtEnd"}, "the last cheque number to allocate"},
+    {{"TfrmArpobdet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmCwbank", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmCwbank", "edtRange1"}, "the first cheque number to allocate"},
+    {{"TfrmCwbank", "edtRange2"}, "the last cheque number to allocate"},
+    {{"TfrmGlobdet", "edtAmt"}, "an amount, saved as the debit or the credit"},
+    {{"TfrmGlobdet", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmPrefer", "edtEmailsmtpport"}, "the mail server's port, a number"},
+    {{"TfrmPricedet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmPricedet", "edtArpspcode"}, "a party's code, saved as its record"},
+    {{"TfrmPricedet", "edtCode"}, "a stock item's code, saved as its record"},
+    {{"TfrmStkobdet", "edtCode"}, "a stock item's code, saved as its record"},
+    {{"TfrmStockdet", "edtGstcode"}, "a tax code, saved as its record"},
+    {{"TfrmStockdet", "edtPurtaxcode"}, "a tax code, saved as its record"},
+    {{"TfrmStockdet", "edtSalecode"}, "a GL code, saved as its record"},
+    {{"TfrmStockdet", "edtPurcode"}, "a GL code, saved as its record"},
+    {{"TfrmTaxdet", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmUserdet", "edtNewpass"}, "a new password, kept as its hash"},
+    {{"TfrmUserdet", "edtVerifypass"}, "the new password again, to compare"},
+    {{"TfrmArpgldet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmCsndet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmCsndet2", "edtCode"}, "a stock item's code, saved as its record"},
+    {{"TfrmCsndet2", "edtCsnno"}, "a consignment's number, saved as its record"},
+    {{"TfrmExcdet", "edtEmpcode"}, "an employee's code, saved as its record"},
+    {{"TfrmExcdet", "edtPayglcode"}, "a GL code, saved as its record"},
+    {{"TfrmExcdet2", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmExcdet2", "edtTaxcode"}, "a tax code, saved as its record"},
+    {{"TfrmExlimitdet", "edtEmpcode"}, "an employee's code, saved as its record"},
+    {{"TfrmExlimitdet", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmForex", "edtCntrycode"}, "a country's code, saved as its record"},
+    {{"TfrmForex", "edtCurcode"}, "a currency's code, saved as its record"},
+    {{"TfrmGltrand", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmGltrand2", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmGltrand2", "edtTaxcode"}, "a tax code, saved as its record"},
+    {{"TfrmPaymapdet", "edtEmpcode"}, "an employee's code, saved as its record"},
+    {{"TfrmPaymapdet", "edtIdcode"}, "an ID code, saved as its record"},
+    {{"TfrmRctdet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmRctdet2", "edtInvno"}, "a stock item's code, saved as its record"},
+    {{"TfrmRctdet2", "edtInvamt"}, "a quantity, saved as qty"},
+    {{"TfrmRctdet2", "edtDiscamt"}, "an amount, saved as unitamt"},
+    {{"TfrmSalesd2", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmSalesd2", "edtCode"}, "a stock item's code, saved as its record"},
+    {{"TfrmSalesd2", "edtGlcode"}, "a GL code, saved as its record"},
+    {{"TfrmSalesd2", "edtTaxcode"}, "a tax code, saved as its record"},
+    {{"TfrmSalesd2", "edtGross"}, "an amount, saved as grossamt"},
+    {{"TfrmSalesdet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmWcdet", "edtStkcode"}, "a stock item's code, saved as its record"},
+    {{"TfrmWcdet", "edtWno"}, "a warranty's number, saved as its record"},
+    {{"TfrmWdet", "edtArpcode"}, "a party's code, saved as its record"},
+    {{"TfrmWdet", "edtStkcode"}, "a stock item's code, saved as its record"},
+    {{"TfrmWdet", "edtStkcode2"}, "a stock item's code, saved as its record"},
+};
+
 // Every registered record form in each of its modes, under the program's
 // rule for text boxes: a box named after a text field ("edt" and the field's
-// name) takes no more characters than the field keeps, so that a save never
-// has to cut what was typed. A box its form tied to a table's field answers
-// for that field; any other for the widest text field of its name in the
-// company's tables. The table of boxes, fields and limits is printed, to be
-// read.
-TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsFieldKeeps)
+// name) takes no more characters than its field in one of the tables its own
+// form saves into keeps, so that a save never has to cut what was typed. A
+// box tied to no table of its form fails, unless kBoxesSavedNowhere says
+// what it holds instead. The table of boxes, fields and limits is printed,
+// to be read.
+TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsOwnFormsTableKeeps)
 {
-    std::map<QString, std::pair<QString, int>> widest;  // field name -> table, size
-    for (const db::TableDef& def : CompanyTableDefs()) {
-        for (const db::FieldDef& f : def.fields) {
-            if (f.type != db::FieldType::String) continue;
-            auto& w = widest[f.name.toLower()];
-            if (f.size > w.second) w = {def.name + QLatin1Char('.') + f.name, f.size};
+    std::map<QString, db::TableDef> defs;
+    for (const db::TableDef& def : CompanyTableDefs() + ReferenceTableDefs()) defs[def.name.toLower()] = def;
+    // Whether a box is named after a number or a date of the form's tables:
+    // a number is never cut.
+    const auto savedAsNoText = [&](const QStringList& own, const QString& boxName) {
+        for (const QString& t : own) {
+            const auto def = defs.find(t);
+            const db::FieldDef* f = def == defs.end() ? nullptr : def->second.findField(boxName.mid(3));
+            if (f && f->type != db::FieldType::String) return true;
         }
-    }
+        return false;
+    };
     QStringList table, failures;
     int boxes = 0;
     int forms = 0;
-    const auto inspect = [&](const QString& who, QDialog* d) {
+    const auto inspect = [&](const QString& who, const QString& formClass, QDialog* d) {
         // Record forms; a dialog's boxes (a file's path, a range of codes)
         // are saved into no field.
-        if (!qobject_cast<ui::DetailForm*>(d)) return;
+        auto* form = qobject_cast<ui::DetailForm*>(d);
+        if (!form) return;
         ++forms;
+        QStringList own;
+        for (const QString& t : form->recordTables()) own << t.toLower();
         for (QLineEdit* box : d->findChildren<QLineEdit*>()) {
             const QString boxName = box->objectName();
-            if (!boxName.startsWith(QLatin1String("edt")) || box->isReadOnly()) continue;
-            QString field = ui::boxField(box);
-            int size = ui::boxFieldSize(box);
-            if (size <= 0) {
-                const auto it = widest.find(boxName.mid(3).toLower());
-                if (it == widest.end()) continue;
-                field = it->second.first;
-                size = it->second.second;
+            // A box hidden (not merely on another page) or read-only takes
+            // nothing from the user.
+            bool hidden = false;
+            for (QWidget* w = box; w && w != d && !hidden; w = w->parentWidget())
+                hidden = w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget());
+            if (!boxName.startsWith(QLatin1String("edt")) || box->isReadOnly() || hidden) continue;
+            const QString field = ui::boxField(box);
+            const int size = ui::boxFieldSize(box);
+            if (field.isEmpty()) {
+                if (savedAsNoText(own, boxName)) continue;
+                const auto nowhere = kBoxesSavedNowhere.find({formClass, boxName});
+                if (nowhere != kBoxesSavedNowhere.end()) {
+                    table << QStringLiteral("%1 | %2 | saved nowhere: %3 | %4").arg(who, boxName, nowhere->second).arg(box->maxLength());
+                } else {
+                    failures << QStringLiteral("%1/%2 is tied to no field of its form's tables (%3)")
+                                    .arg(who, boxName, own.join(QStringLiteral(", ")));
+                }
+                continue;
             }
             ++boxes;
             table << QStringLiteral("%1 | %2 | %3(%4) | %5").arg(who, boxName, field).arg(size).arg(box->maxLength());
+            if (!own.contains(field.section(QLatin1Char('.'), 0, 0).toLower()))
+                failures << QStringLiteral("%1/%2 is tied to %3, not a table of its form (%4)")
+                                .arg(who, boxName, field, own.join(QStringLiteral(", ")));
             if (box->maxLength() > size)
                 failures << QStringLiteral("%1/%2 takes %3 characters; %4 keeps %5").arg(who, boxName).arg(box->maxLength()).arg(field).arg(size);
         }
     };
     for (const QString& formClass : ui::windowRegistry().formClasses()) {
         const auto it = windowModes().find(formClass);
-        const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        if (const auto typing = typingModes().find(formClass); typing != typingModes().end())
+            modes.insert(modes.end(), typing->second.begin(), typing->second.end());
         for (const Mode& mode : modes) {
             const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
             if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
             if (mode.before) mode.before();
             try {
                 runAndInspect(formClass, [&] { ui::windowRegistry().open({formClass, mode.tag, QString()}); },
-                              [&](QDialog* d) { inspect(who, d); });
+                              [&](QDialog* d) { inspect(who, formClass, d); });
             } catch (const std::exception& e) {
                 failures << who + QStringLiteral(" failed to open: ") + QString::fromUtf8(e.what());
             }

@@ -397,6 +397,8 @@ TEST_F(ChequeForms, ManualEntryChecksAndChange)
         TfrmManchq m(TfrmManchq::AddCode);
         EXPECT_EQ(m.windowTitle(), "Adding Manual Transactions To Write Cheques (Count: 0)");
         EXPECT_EQ(m.edtPayee()->text(), "Some Payee");
+        // The payee is kept only in the cheque log: the box takes no more.
+        EXPECT_EQ(m.edtPayee()->maxLength(), 50);
         EXPECT_EQ(m.datDate()->date(), ProgramDate);
         // The form says what a manual cheque records and posts.
         auto* note = m.findChild<QLabel*>("lblNote");

@@ -3,10 +3,16 @@
 // salesmen, categories and the area-form tables.
 
 #include "masters/codetables.h"
+#include "masters/chart.h"
+#include "platform/db/textfit.h"
+#include "services/saveoutcome.h"
 #include "core/modulecodes.h"
 #include "tests/support/companyfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -153,6 +159,70 @@ TEST_F(CodeTableRows, AFailedSaveKeepsTableAndLog)
     EXPECT_EQ(SaveCodeRow(CodeKind::StockCategory, CodeRow{0, "HW", "Hardware", 0, 0}), 0);
     EXPECT_EQ(count("stokcat"), 0);
     EXPECT_EQ(logRows("Add Stock Category Data", "HW"), 0);
+}
+
+// A record form's Save refuses a text longer than its field in the form's
+// tables (the guard DetailForm::save holds): whether the save routine writes
+// the row itself or by a statement, it is refused naming the field, said as
+// a warning on its own, and nothing of it (nor its log row) is written.
+// Without the guard the same save keeps what fits, as automatic writes do.
+TEST_F(CodeTableRows, AUserSaveOfATextTooLongForItsFieldIsRefusedNamingItAndWritesNothing)
+{
+    const QString name60 = QString(60, QLatin1Char('N'));
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<SaveResult()> save;
+        const char* logModule;
+    };
+    const std::vector<Case> cases = {
+        {"a salesman, written as a row", "sp",
+         [&] {
+             SaveResult outcome;
+             SaveCodeRow(CodeKind::Salesman, CodeRow{0, "LONG", name60, 0, 0}, {}, &outcome);
+             return outcome;
+         },
+         "Add Salesman Data"},
+        {"a GL code, written by a statement", "glac",
+         [&] {
+             GlCodeData gl;
+             gl.glcode = QStringLiteral("LONG");
+             gl.glname = name60;
+             try {
+                 SaveGlCode(gl);
+                 return SaveResult{};
+             } catch (...) {
+                 return SaveResultOf(std::current_exception(), QStringLiteral("SaveGlCode"));
+             }
+         },
+         "Add GL Code"},
+    };
+    const QString field = QStringLiteral("The text for \"%1\" has 60 characters; the field keeps 50.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        const QString codeField = table == QLatin1String("glac") ? QStringLiteral("glcode") : QStringLiteral("code");
+        const QString nameField = table == QLatin1String("glac") ? QStringLiteral("glname") : QStringLiteral("name");
+        const auto rows = [&] { return scalar(QStringLiteral("select count(*) from %1 where %2='LONG'").arg(table, codeField)).toInt(); };
+        SaveResult refused;
+        {
+            db::RefuseCutTexts guard({table});
+            refused = c.save();
+        }
+        EXPECT_EQ(refused.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(refused.message, field.arg(nameField));
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(logRows(QString::fromLatin1(c.logModule), QStringLiteral("LONG")), 0);
+        prompter_.clear();
+        ShowSaveResult(refused, QStringLiteral("The record could not be saved."));
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records().first().message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(prompter_.messages().value(0), field.arg(nameField));
+
+        EXPECT_TRUE(c.save().saved());
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("select %1 from %2 where %3='LONG'").arg(nameField, table, codeField)).toString(), name60.left(50));
+    }
 }
 
 TEST_F(CodeTableRows, IndustryCodesAreFiveDigitsWithUniqueNamesLocationsMayShareNames)

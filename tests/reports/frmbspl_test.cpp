@@ -237,6 +237,8 @@ TEST_F(BsplWindow, ProfitAndLossZeroLinesAndRememberedChoices)
         TfrmBspl form(4001020);
         form.show();
         EXPECT_EQ(form.edtPltitle->text(), "PROFIT AND LOSS ACCOUNT");
+        // The title is remembered in the preferences' pltitle: no longer.
+        EXPECT_EQ(form.edtPltitle->maxLength(), 50);
         EXPECT_FALSE(form.chkCumulate->isVisible());
         EXPECT_FALSE(form.chkCaps->isVisible());
         EXPECT_FALSE(form.spnMonths->isEnabled());

@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/detailform.h"
 
+#include "platform/db/textfit.h"
 #include "platform/ui/keyboardstate.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/edits.h"
@@ -379,7 +380,11 @@ bool DetailForm::save()
 {
     if (mode_ == FormMode::Displaying) return false;
     if (!recheckFields() || !saveAllowed_) return false;
-    if (saveHandler_ && !saveHandler_()) return false;
+    if (saveHandler_) {
+        // What the user typed is saved whole or not at all.
+        const db::RefuseCutTexts whole(recordTables_);
+        if (!saveHandler_()) return false;
+    }
     setFieldsChanged(false);
     emit saved();
     if (mode_ == FormMode::Adding && !closeAfterSave_) {

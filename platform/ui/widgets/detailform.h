@@ -40,6 +40,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 
@@ -137,6 +138,16 @@ public:
     using MarkAdvice = std::function<QString(const QString& reason)>;
     static void setMarkAdvice(MarkAdvice advice);
 
+    // ---- the record's tables
+    // The tables the form's record is saved in, its own first (a document's
+    // header before its lines); a form calls it once, as it builds itself.
+    // Each text box named after a text field of one of them takes no more
+    // than the first such field keeps (fieldlimits.h), and while the save
+    // handler runs, a row written into one of them with a text longer than
+    // its field is refused, naming the field, rather than cut (textfit.h).
+    void setRecordTables(const QStringList& tables) { recordTables_ = tables; }
+    const QStringList& recordTables() const { return recordTables_; }
+
     // ---- saving
     // The form's own save: writes the record and returns true on success
     // (it reports its own failures).
@@ -208,6 +219,7 @@ private:
     bool closeAfterSave_ = false;
     bool checking_ = false;
     QString closeQuestion_;
+    QStringList recordTables_;
     std::function<bool()> saveHandler_;
 };
 

@@ -142,10 +142,11 @@ void DocumentForm::saveFailed(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const db::Error& e) {
         // Another workstation's lock or maintenance job is said as such; the
-        // save may simply be tried again later.
+        // save may simply be tried again later. A text too long for its
+        // field is named, for the user to shorten.
         if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked)
             showWarning(LockMessage(e.code()));
-        else if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced)
+        else if (e.code() == db::ErrMaintenance || e.code() == db::ErrFolderReplaced || e.code() == db::ErrTextTooLong)
             showWarning(e.message());
         else
             showError(failedMessage_);

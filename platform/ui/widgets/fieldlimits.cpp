@@ -25,19 +25,13 @@ void limit(QLineEdit* box, const db::TableDef& table, const db::FieldDef& field)
     box->setProperty(kSizeProperty, field.size);
 }
 
-// Holds the boxes of each window, on its first show, to the widest field
-// of their name.
+// Ties the boxes of each record form, on its first show, to the tables the
+// form names.
 class TextBoxLimiter : public QObject {
 public:
     TextBoxLimiter(const QVector<db::TableDef>& tables, QObject* parent) : QObject(parent)
     {
-        for (const db::TableDef& table : tables) {
-            for (const db::FieldDef& f : table.fields) {
-                if (f.type != db::FieldType::String || f.size <= 0) continue;
-                auto& widest = widest_[f.name.toLower()];
-                if (f.size > widest.second) widest = {table.name + QLatin1Char('.') + f.name, f.size};
-            }
-        }
+        for (const db::TableDef& table : tables) tables_.insert(table.name.toLower(), table);
     }
 
     bool eventFilter(QObject* o, QEvent* e) override
@@ -48,22 +42,18 @@ public:
         auto* window = qobject_cast<DetailForm*>(o);
         if (!window || !window->isWindow() || window->property(kLimitedProperty).toBool()) return false;
         window->setProperty(kLimitedProperty, true);
-        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-            if (!box->property(kFieldProperty).toString().isEmpty()) continue;  // its form named its field
-            const QString name = box->objectName();
-            if (!name.startsWith(QLatin1String("edt"))) continue;
-            const auto it = widest_.constFind(name.mid(3).toLower());
-            if (it == widest_.constEnd()) continue;
-            box->setMaxLength(std::min(box->maxLength(), it->second));
-            box->setProperty(kFieldProperty, it->first);
-            box->setProperty(kSizeProperty, it->second);
+        // Each table ties only the boxes no table before it (nor the form
+        // itself) tied: a form names its own table first.
+        for (const QString& name : window->recordTables()) {
+            const auto table = tables_.constFind(name.toLower());
+            if (table != tables_.constEnd()) limitTextBoxes(window, *table);
         }
         return false;
     }
 
 private:
     static constexpr const char* kLimitedProperty = "ledgroBoxesLimited";
-    QHash<QString, std::pair<QString, int>> widest_;
+    QHash<QString, db::TableDef> tables_;
 };
 
 QPointer<TextBoxLimiter> limiter;
@@ -87,7 +77,7 @@ int limitTextBoxes(QWidget* Form, const db::TableDef& Table)
     int limited = 0;
     for (QLineEdit* box : Form->findChildren<QLineEdit*>()) {
         const QString name = box->objectName();
-        if (!name.startsWith(QLatin1String("edt"))) continue;
+        if (!name.startsWith(QLatin1String("edt")) || !boxField(box).isEmpty()) continue;
         const db::FieldDef* field = Table.findField(name.mid(3));
         if (!field || field->type != db::FieldType::String || field->size <= 0) continue;
         limit(box, Table, *field);

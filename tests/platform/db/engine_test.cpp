@@ -4,6 +4,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/scriptrun.h"
 #include "platform/db/sql.h"
+#include "platform/db/textfit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 using testsupport::TempFolder;
 
@@ -143,6 +148,81 @@ TEST_F(EngineTest, FieldRulesApplyToRowWritesAndToSqlStatements)
     EXPECT_EQ(s.rows[1][1].toString(), QStringLiteral("ABC"));
     EXPECT_DOUBLE_EQ(s.rows[1][2].toDouble(), 2.68);
     EXPECT_EQ(s.rows[1][3].toInt(), 0);
+}
+
+// While a user's save refuses cut texts in its tables, a row written into
+// one of them with a text longer than its field is refused, naming the field,
+// and nothing of it is written; a write into any other table (a posting
+// copying a long text) and every write outside the guard cut as before.
+TEST_F(EngineTest, ASaveThatRefusesCutTextsWritesNothingOfATextTooLongForItsField)
+{
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());  // ardata: arpcode String(4)
+    db::createTable(*conn, itemsDef());   // items: code String(10)
+    const qint64 id = db::insertRow(*conn, QStringLiteral("ardata"), {{QStringLiteral("arpcode"), QStringLiteral("AB")}});
+    const auto value = [&](const char* table, const char* field) {
+        return conn->select(QStringLiteral("select %1 from %2 order by rowid").arg(QLatin1String(field), QLatin1String(table)))
+            .rows.constLast()
+            .value(0)
+            .toString();
+    };
+    const QString refusal = QStringLiteral("The text for \"arpcode\" has 5 characters; the field keeps 4.");
+    struct Case {
+        const char* name;
+        QStringList guarded;  // none: no guard
+        std::function<void()> write;
+        QString refused;  // the message; empty: written, cut
+        const char* table;
+        const char* field;
+        QString stored;  // what the field holds afterwards
+    };
+    const std::vector<Case> cases = {
+        {"an insert into a guarded table", {QStringLiteral("ardata")},
+         [&] { db::insertRow(*conn, QStringLiteral("ardata"), {{QStringLiteral("arpname"), QStringLiteral("New")}, {QStringLiteral("arpcode"), QStringLiteral("ABCDE")}}); },
+         refusal, "ardata", "arpcode", QStringLiteral("AB")},
+        {"an update of a guarded table, named in other letters", {QStringLiteral("ArData")},
+         [&] { db::updateRow(*conn, QStringLiteral("ardata"), id, {}, {{QStringLiteral("arpcode"), QStringLiteral("ABCDE")}}); },
+         refusal, "ardata", "arpcode", QStringLiteral("AB")},
+        {"a statement inserting a parameter into a guarded table", {QStringLiteral("ardata")},
+         [&] { db::execSql(*conn, QStringLiteral("insert into ardata (arpname, \"arpcode\") values ('New', :cCode)"), {{QStringLiteral("cCode"), QStringLiteral("ABCDE")}}); },
+         refusal, "ardata", "arpcode", QStringLiteral("AB")},
+        {"a statement updating a guarded table from a parameter", {QStringLiteral("ardata")},
+         [&] { db::execSql(*conn, QStringLiteral("update ardata set arpterms = 1, arpcode=:cCode where rowid = :nId"), {{QStringLiteral(":cCode"), QStringLiteral("ABCDE")}, {QStringLiteral("nId"), id}}); },
+         refusal, "ardata", "arpcode", QStringLiteral("AB")},
+        {"a write into another table while guarded", {QStringLiteral("ardata")},
+         [&] { db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("ABCDEFGHIJKL")}}); },
+         QString(), "items", "code", QStringLiteral("ABCDEFGHIJ")},
+        {"a write with no guard", {},
+         [&] { db::updateRow(*conn, QStringLiteral("ardata"), id, {}, {{QStringLiteral("arpcode"), QStringLiteral("WXYZ1")}}); },
+         QString(), "ardata", "arpcode", QStringLiteral("WXYZ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = conn->scalar(QStringLiteral("select count(*) from ardata")).toInt();
+        QString message;
+        try {
+            std::optional<db::RefuseCutTexts> guard;
+            if (!c.guarded.isEmpty()) guard.emplace(c.guarded);
+            c.write();
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrTextTooLong);
+            message = e.message();
+        }
+        EXPECT_EQ(message, c.refused);
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from ardata")).toInt(), rows);
+        }
+        EXPECT_EQ(value(c.table, c.field), c.stored);
+    }
+
+    // An inner guard names its own tables until it ends.
+    db::RefuseCutTexts outer({QStringLiteral("items")});
+    {
+        db::RefuseCutTexts inner({QStringLiteral("ardata")});
+        db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("KLMNOPQRSTUV")}});
+    }
+    EXPECT_EQ(value("items", "code"), QStringLiteral("KLMNOPQRST"));
+    EXPECT_THROW(db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("KLMNOPQRSTUV")}}), db::Error);
 }
 
 TEST_F(EngineTest, UnassignedFieldsTakeEveryDefault)

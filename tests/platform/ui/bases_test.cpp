@@ -466,6 +466,25 @@ TEST_F(BasesTest, TheDocumentSaveIsOneTransaction)
     EXPECT_FALSE(ui::changedFlag(ui::FormLevel::Form));
 }
 
+// A document that names its tables refuses a save that would cut a text of
+// one of them: the field is named in a warning and nothing is written.
+TEST_F(BasesTest, ADocumentSaveThatWouldCutATextOfItsTablesIsRefusedNamingTheField)
+{
+    SampleDocument doc(database, query.get(), ui::FormMode::Adding);
+    doc.setRecordTables({"lines"});
+    query->append();
+    query->fieldByName("code").setAsString("ABCDEFGHIJ");  // saved as "SABCDEFGHIJ"
+    query->post();
+    const auto rows = [this] { return db::runSql(database, "select count(*) from lines").rows.first().value(0).toInt(); };
+    const int before = rows();
+    prompter.clear();
+    EXPECT_FALSE(doc.save());
+    ASSERT_EQ(prompter.records().size(), 1);
+    EXPECT_EQ(prompter.records().last().message.kind, ui::MessageKind::Warning);
+    EXPECT_EQ(prompter.records().last().message.text, "The text for \"code\" has 11 characters; the field keeps 10.");
+    EXPECT_EQ(rows(), before);
+}
+
 // While another workstation rebuilds the ledgers, a document save is refused
 // at once with the job and the workstation named, and nothing is written.
 TEST_F(BasesTest, ADocumentSaveDuringMaintenanceElsewhereNamesTheJob)

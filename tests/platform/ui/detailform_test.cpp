@@ -5,12 +5,16 @@
 #include "platform/ui/keyboardstate.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/detailform.h"
+#include "platform/db/textfit.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/skins.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/typing.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QFormLayout>
@@ -449,6 +453,53 @@ TEST(DetailForm, DisplayingMakesFieldsReadOnlyAndHidesSave)
     EXPECT_FALSE(form.code->isReadOnly());
     EXPECT_TRUE(form.ok->isVisible());
     EXPECT_EQ(form.cancel->text(), "Cancel");
+}
+
+// The tables a form names hold its text boxes to their own fields (the
+// first table that has the field), and its Save refuses cut texts in those
+// tables, and in no other, while the save handler runs.
+TEST(DetailForm, ItsTablesLimitItsBoxesAndTheTextsItsSaveMayWrite)
+{
+    db::TableDef sp;
+    sp.name = QStringLiteral("sp");
+    sp.fields << db::field(QStringLiteral("code"), QStringLiteral("String(10)")) << db::field(QStringLiteral("name"), QStringLiteral("String(50)"));
+    db::TableDef other;
+    other.name = QStringLiteral("other");
+    other.fields << db::field(QStringLiteral("code"), QStringLiteral("String(4)")) << db::field(QStringLiteral("name"), QStringLiteral("String(80)"));
+    ui::installTextBoxLimits({other, sp});
+    struct Case {
+        const char* name;
+        QStringList tables;
+        const char *codeField, *nameField;
+        int codeLimit, nameLimit;
+        bool refusesInSp, refusesInOther;
+    };
+    const Case cases[] = {
+        {"its own table", {QStringLiteral("sp")}, "sp.code", "sp.name", 10, 50, true, false},
+        {"the first of its tables with the field", {QStringLiteral("other"), QStringLiteral("SP")}, "other.code", "other.name", 4, 80, true, true},
+        {"no table", {}, "", "", 32767, 32767, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleForm form;
+        form.setRecordTables(c.tables);
+        QList<bool> refusing;
+        form.setSaveHandler([&] {
+            refusing = {db::refusesCutTextsIn(QStringLiteral("sp")), db::refusesCutTextsIn(QStringLiteral("other"))};
+            return true;
+        });
+        form.show();
+        EXPECT_EQ(ui::boxField(form.code), QString::fromLatin1(c.codeField));
+        EXPECT_EQ(form.code->maxLength(), c.codeLimit);
+        EXPECT_EQ(ui::boxField(form.name), QString::fromLatin1(c.nameField));
+        EXPECT_EQ(form.name->maxLength(), c.nameLimit);
+        form.name->setText(QString(90, QLatin1Char('x')));
+        EXPECT_EQ(form.name->text().size(), std::min(90, c.nameLimit));
+        ASSERT_TRUE(form.save());
+        EXPECT_EQ(refusing, QList<bool>({c.refusesInSp, c.refusesInOther}));
+        EXPECT_FALSE(db::refusesCutTexts());
+    }
+    ui::removeTextBoxLimits();
 }
 
 // The colour that covers most of a widget as it is drawn.
