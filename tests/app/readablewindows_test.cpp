@@ -26,6 +26,7 @@
 #include "platform/ui/widgets/detailform.h"
 #include "platform/ui/widgets/fieldlimits.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/savenotice.h"
 #include "platform/ui/widgets/windowfit.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
@@ -253,6 +254,15 @@ void checkWidgets(QWidget* window, QStringList& problems)
             if (!problems.contains(line)) problems << line;
         }
         if (!l->isVisibleTo(window)) continue;
+        if (const auto* notice = qobject_cast<const ui::SaveNoticeLine*>(l)) {
+            // Its room is kept at a few lines and a longer reason is cut,
+            // whole in its hint; what is cut may only be advice after the
+            // reason and the field it names (its first sentence).
+            const QString first = l->text().section(QStringLiteral(". "), 0, 0);
+            if (!notice->shownText().startsWith(first))
+                report(l, QStringLiteral("save notice's reason"), first, l->heightForWidth(l->width()), l->height());
+            continue;
+        }
         if (l->wordWrap()) {
             const int need = l->heightForWidth(l->width());
             if (need > l->height()) report(l, QStringLiteral("wrapped label's height for"), l->text(), need, l->height());
@@ -559,7 +569,11 @@ TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
     }
     for (const QString& formClass : classes) {
         const auto it = windowModes().find(formClass);
-        const std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+        // The modes a form is typed in too: a form laid out for showing a
+        // record can still clip what it says while one is entered.
+        if (const auto typing = typingModes().find(formClass); typing != typingModes().end())
+            modes.insert(modes.end(), typing->second.begin(), typing->second.end());
         for (const Mode& mode : modes) {
             const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
             if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;

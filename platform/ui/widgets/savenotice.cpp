@@ -69,6 +69,11 @@ void SaveNoticeLine::paintEvent(QPaintEvent*)
     p.drawText(room, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fitted(room.width()));
 }
 
+QString SaveNoticeLine::shownText() const
+{
+    return fitted(contentsRect().width() - 2 * margin());
+}
+
 bool SaveNoticeLine::fits(const QString& text, int width) const
 {
     const QRect r = fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);

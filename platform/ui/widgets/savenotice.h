@@ -29,6 +29,9 @@ public:
     // Says Text (its hint too); shown while Text is not empty.
     void setNotice(const QString& Text);
     int roomHeight() const;
+    // The text as the line shows it in its room: whole, or cut with an
+    // ellipsis.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
