@@ -174,6 +174,17 @@ const std::map<QString, std::vector<Mode>>& typingModes()
 // Windows (or modes of them, "class:Tag") the test cannot open, and why.
 const QString kFromItsList = QStringLiteral(
     "changes or shows the current row of the list its browse window holds open; its adding mode has the same layout");
+// A form's modes with those it is typed in: a form laid out for showing a
+// record can still clip or cut what it takes while one is entered.
+std::vector<Mode> modesWithTyping(const QString& formClass)
+{
+    const auto it = windowModes().find(formClass);
+    std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
+    if (const auto typing = typingModes().find(formClass); typing != typingModes().end())
+        modes.insert(modes.end(), typing->second.begin(), typing->second.end());
+    return modes;
+}
+
 const std::map<QString, QString> kNotOpened = {
     {QStringLiteral("TfrmArpobdet:1009025"), kFromItsList}, {QStringLiteral("TfrmArpobdet:1009030"), kFromItsList},
     {QStringLiteral("TfrmArpobdet:2001125"), kFromItsList}, {QStringLiteral("TfrmArpobdet:2001130"), kFromItsList},
@@ -568,13 +579,7 @@ TEST_F(ReadableWindowsTest, EveryWindowShowsItsTextsWholeAndItsNumbersRight)
         if (!classes.contains(who.section(QLatin1Char(':'), 0, 0))) failures << who + QStringLiteral(" is listed but not registered");
     }
     for (const QString& formClass : classes) {
-        const auto it = windowModes().find(formClass);
-        std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
-        // The modes a form is typed in too: a form laid out for showing a
-        // record can still clip what it says while one is entered.
-        if (const auto typing = typingModes().find(formClass); typing != typingModes().end())
-            modes.insert(modes.end(), typing->second.begin(), typing->second.end());
-        for (const Mode& mode : modes) {
+        for (const Mode& mode : modesWithTyping(formClass)) {
             const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
             if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
             prompter_.clear();
@@ -858,11 +863,7 @@ TEST_F(ReadableWindowsTest, EveryTextBoxTakesNoMoreThanItsOwnFormsTableKeeps)
         }
     };
     for (const QString& formClass : ui::windowRegistry().formClasses()) {
-        const auto it = windowModes().find(formClass);
-        std::vector<Mode> modes = it != windowModes().end() ? it->second : std::vector<Mode>{Mode{}};
-        if (const auto typing = typingModes().find(formClass); typing != typingModes().end())
-            modes.insert(modes.end(), typing->second.begin(), typing->second.end());
-        for (const Mode& mode : modes) {
+        for (const Mode& mode : modesWithTyping(formClass)) {
             const QString who = formClass + (mode.tag ? QStringLiteral(":%1").arg(*mode.tag) : QString());
             if (kNotOpened.count(formClass) || kNotOpened.count(who)) continue;
             if (mode.before) mode.before();
