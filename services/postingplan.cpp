@@ -110,20 +110,28 @@ void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
     }
 }
 
+QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed)
+{
+    if (!Date.isValid()) return QString();
+    // A year closed keeping its data takes postings only while changes to
+    // earlier years are allowed; one whose balances were brought forward
+    // takes none (the rebuild would not post them again).
+    QDate shutUpTo = Closed.broughtForwardUpTo;
+    if (!Settings[slot::AllowPrevYearUpdate].toBool() && Closed.keptUpTo.isValid() &&
+        (!shutUpTo.isValid() || Closed.keptUpTo > shutUpTo))
+        shutUpTo = Closed.keptUpTo;
+    if (shutUpTo.isValid() && Date <= shutUpTo) return S("Date cannot be earlier than ") + DateToStr(shutUpTo.addDays(1));
+    return QString();
+}
+
+QString CheckClosedPeriod(const QDate& Date) { return Date.isValid() ? CheckClosedPeriod(Date, ReadClosedYear()) : QString(); }
+
 QString CheckGeneratedDocumentDate(const QDate& Date)
 {
     const QDate lock = Settings[slot::GstLockDate].toDate();
     if (Settings[slot::GstLockOn].toBool() && lock.isValid() && !(Date > lock))
         return S("Date must be after the last GST ending tax period of ") + DateToStr(lock);
-    // A year closed keeping its data takes postings only while changes to
-    // earlier years are allowed; one whose balances were brought forward
-    // takes none (the rebuild would not post them again).
-    const ClosedYear closed = ReadClosedYear();
-    const QDate closedUpTo = std::max(closed.broughtForwardUpTo, closed.keptUpTo);
-    const bool inClosedYear = closedUpTo.isValid() && Date.isValid() && Date <= closedUpTo;
-    if (closed.broughtForwardOn(Date) || (inClosedYear && !Settings[slot::AllowPrevYearUpdate].toBool()))
-        return S("Date cannot be earlier than ") + DateToStr(closedUpTo.addDays(1));
-    return QString();
+    return CheckClosedPeriod(Date);
 }
 
 void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed)

@@ -64,6 +64,15 @@ void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
 // consolidation takes in).
 void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed);
 
+// Why nothing dated Date may be written, changed, cancelled or restored:
+// "Date cannot be earlier than " + the day after the books are closed to,
+// judged by the closings recorded in the books, never by the fiscal year or
+// the entry dates the preferences hold (a user can move those). A year
+// brought forward is shut; a year kept is shut while changes to earlier
+// years are off. Empty when the date is open (or not a date).
+QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed);
+QString CheckClosedPeriod(const QDate& Date);
+
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax
 // period of " + the lock date while the GST lock covers it; "Date cannot be

@@ -87,6 +87,46 @@ qint64 insertRow(Connection& conn, const QString& table, const FieldValues& valu
 
 namespace {
 
+// A field nobody has written reads as null; a window reads that null as an
+// empty text, a 0 or False, and a save writes those back. A value read
+// blank therefore holds whether the row keeps it as null or as the blank
+// itself: the guard compares what the user saw, not how it was stored.
+// Empty for a value that is not blank.
+QString blankTerm(const FieldDef& f, const QVariant& stored)
+{
+    const QString name = q(f.name);
+    if (stored.isNull()) {
+        switch (f.type) {
+            case FieldType::Boolean:
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+            case FieldType::LargeInt:
+            case FieldType::Float:
+            case FieldType::BCD:
+                return QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(name);
+            default:
+                return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+        }
+    }
+    switch (f.type) {
+        case FieldType::String:
+        case FieldType::Memo:
+            if (stored.toString().isEmpty()) return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+            break;
+        case FieldType::Boolean:
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+        case FieldType::LargeInt:
+        case FieldType::Float:
+        case FieldType::BCD:
+            if (stored.toDouble() == 0) return QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(name);
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
 // WHERE terms that hold only while the row still has the values read.
 void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringList& terms, QVariantList& params)
 {
@@ -94,9 +134,8 @@ void addOriginalTerms(const TableDef& def, const FieldValues& original, QStringL
         const FieldDef* f = def.findField(name);
         if (!f) continue;
         const QVariant stored = storageValue(*f, value);
-        if (stored.isNull()) {
-            // Read as null: an empty text in the column reads the same way.
-            terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(f->name));
+        if (const QString blank = blankTerm(*f, stored); !blank.isEmpty()) {
+            terms << blank;
         } else {
             terms << QStringLiteral("%1 IS ?").arg(q(f->name));
             params << stored;
@@ -143,7 +182,7 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId, const Fi
         for (int i = 0; i < original.size(); ++i) {
             if (compared[i] < 0) continue;
             const QVariant stored = storageValue(def.fields[compared[i]], original[i].second);
-            if (stored.isNull()) {
+            if (!blankTerm(def.fields[compared[i]], stored).isEmpty()) {
                 shape << -2 - compared[i];
             } else {
                 shape << compared[i];
@@ -174,8 +213,8 @@ void updateRow(Connection& conn, const QString& table, qint64 recordId, const Fi
                 } else if (!comparing) {
                     setText << QStringLiteral("%1 = ?").arg(q(def.fields[place].name));
                 } else if (place <= -2) {
-                    // Read as null: an empty text in the column reads the same way.
-                    terms << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(def.fields[-2 - place].name));
+                    // Read blank: a null in the column reads the same way.
+                    terms << blankTerm(def.fields[-2 - place], QVariant());
                 } else {
                     terms << QStringLiteral("%1 IS ?").arg(q(def.fields[place].name));
                 }

@@ -784,3 +784,78 @@ TEST_F(EngineTest, ASaveDoesNotLockTheProgramFolder)
     }
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from items")).toInt(), 2);
 }
+
+// A field nobody wrote is stored null and a window reads it as an empty
+// text, a 0 or False; a save guarded with what the window read must find the
+// row unchanged, and the same guard still refuses a real change made
+// elsewhere. Each field is tried stored null and read blank, stored blank
+// and read null, and changed by another connection after it was read.
+TEST_F(EngineTest, AGuardReadingAStoredNullAsBlankHoldsAndARealChangeIsStillRefused)
+{
+    struct Case {
+        const char* field;
+        QVariant blank;    // how a window reads the null
+        QVariant changed;  // what another workstation writes meanwhile
+    };
+    const Case cases[] = {
+        {"dirname", QString(""), QStringLiteral("HQ")},      // String
+        {"remarks", QString(""), QStringLiteral("note")},    // Memo
+        {"link", 0, 7},                                      // Integer
+        {"rate", 0.0, 1.25},                                 // Float
+        {"amount", 0.0, 10.5},                               // BCD
+        {"odinv", false, true},                              // Boolean
+    };
+    auto conn = db::Connection::forFolder(tmp.path());
+    db::createTable(*conn, sampleDef());
+    auto other = db::Connection::openPrivate(tmp.path());
+    const QString table = QStringLiteral("ardata");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString f = QString::fromLatin1(c.field);
+        const auto fresh = [&](const QVariant& stored) {
+            conn->exec(QStringLiteral("delete from ardata"));
+            const qint64 id = db::insertRow(*conn, table, {{QStringLiteral("arpcode"), QStringLiteral("A")}});
+            conn->execute(QStringLiteral("update ardata set %1 = ?").arg(f), {stored});
+            return id;
+        };
+        const auto refusedAsChanged = [&](const std::function<void()>& write) {
+            try {
+                write();
+                ADD_FAILURE() << "not refused";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.code(), db::ErrRecordChanged);
+            }
+        };
+        const db::FieldValues readBlank{{QStringLiteral("arpcode"), QStringLiteral("A")}, {f, c.blank}};
+        const db::FieldValues readNull{{QStringLiteral("arpcode"), QStringLiteral("A")}, {f, QVariant()}};
+
+        // Stored null, read blank: a save, a guarded check with nothing to
+        // write and a delete all find the row as read.
+        qint64 id = fresh(QVariant());
+        db::updateRow(*conn, table, id, readBlank, {{QStringLiteral("arpname"), QStringLiteral("One")}});
+        db::updateRow(*conn, table, id, readBlank, {});
+        EXPECT_EQ(conn->scalar(QStringLiteral("select arpname from ardata")).toString(), QStringLiteral("One"));
+        db::deleteRow(*conn, table, id, readBlank);
+        EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from ardata")).toInt(), 0);
+
+        // Stored blank, read null.
+        id = fresh(c.blank);
+        db::updateRow(*conn, table, id, readNull, {{QStringLiteral("arpname"), QStringLiteral("Two")}});
+        EXPECT_EQ(conn->scalar(QStringLiteral("select arpname from ardata")).toString(), QStringLiteral("Two"));
+
+        // Read blank, then given a value on another workstation: refused,
+        // nothing written.
+        id = fresh(QVariant());
+        other->execute(QStringLiteral("update ardata set %1 = ?").arg(f), {c.changed});
+        refusedAsChanged([&] { db::updateRow(*conn, table, id, readBlank, {{QStringLiteral("arpname"), QStringLiteral("Three")}}); });
+        refusedAsChanged([&] { db::updateRow(*conn, table, id, readBlank, {}); });
+        refusedAsChanged([&] { db::deleteRow(*conn, table, id, readBlank); });
+        EXPECT_NE(conn->scalar(QStringLiteral("select arpname from ardata")).toString(), QStringLiteral("Three"));
+
+        // Read with a value, stored null meanwhile: refused too.
+        const db::FieldValues readValue{{QStringLiteral("arpcode"), QStringLiteral("A")}, {f, c.changed}};
+        other->execute(QStringLiteral("update ardata set %1 = NULL").arg(f));
+        refusedAsChanged([&] { db::updateRow(*conn, table, id, readValue, {{QStringLiteral("arpname"), QStringLiteral("Four")}}); });
+        EXPECT_EQ(conn->scalar(QStringLiteral("select count(*) from ardata where arpname = 'Four'")).toInt(), 0);
+    }
+}
