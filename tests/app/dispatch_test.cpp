@@ -4,9 +4,15 @@
 
 #include "app/dispatch.h"
 #include "app/firstshow.h"
+#include "app/forms/frmmodule.h"
+#include "app/forms/frmusers.h"
 #include "app/forms/registerappforms.h"
+#include "app/loginrules.h"
 #include "app/rights.h"
+#include "app/users.h"
 #include "core/modulecodes.h"
+
+#include <QLineEdit>
 
 #include <iostream>
 
@@ -365,6 +371,81 @@ TEST_F(DispatchTest, FunctionsOnceRefusedToEveryoneAreGrantedAndOpenAtOnce)
         EXPECT_EQ(opened.front().formClass, QString::fromLatin1(c.window));
         EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
     }
+}
+
+// A supervisor adds a user in the users window and gives it two rights in
+// the module access window: the new user's row holds no rights yet (a field
+// never written), and the save must take it as the empty list the window
+// showed. Logged in, the user opens what it was given and nothing else.
+TEST_F(DispatchTest, ANewUserAddedInTheUsersWindowIsGivenRightsAndOpensOnlyThose)
+{
+    {
+        TfrmUserdet f(UserAddCode);
+        f.show();
+        const auto type = [&](QLineEdit* e, const QString& text) {
+            e->setText(text);
+            f.setFieldsChanged(true);
+            f.checkField(e);
+        };
+        type(f.edtName, "clerk1");
+        type(f.edtRealname, "Clerk One");
+        type(f.edtNewpass, "pw1");
+        type(f.edtVerifypass, "pw1");
+        ASSERT_TRUE(f.save());
+    }
+    const int clerk = scalar("select record from mnpsmain where name='clerk1'").toInt();
+    ASSERT_GT(clerk, 0);
+    EXPECT_TRUE(scalar("select modules from mnpsmain where record=:r", {{"r", clerk}}).isNull())
+        << "the fault shows only on a row whose rights were never written";
+
+    prompter_.clear();
+    UserBeingEdited = clerk;
+    {
+        TfrmModule f;
+        f.show();
+        f.setAllow(QString::number(mod::ManageGLCodes), true);
+        f.setAllow(QString::number(mod::DisplayGLCodes), true);
+        ASSERT_TRUE(f.cmdOKClick()) << prompter_.messages().join('|').toStdString();
+    }
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
+    EXPECT_EQ(scalar("select modules from mnpsmain where record=:r", {{"r", clerk}}).toString(), "_2007005__2007020_");
+
+    // The clerk logs in with the password given in the users window.
+    {
+        AccessPrompt login(0);
+        login.show();
+        ASSERT_EQ(login.nameExit("clerk1"), AccessPrompt::Next::PasswordBox);
+        login.passwordExit("pw1");
+        ASSERT_TRUE(login.ok("clerk1"));
+        login.close();
+    }
+    ASSERT_EQ(CurrentUserRecNo, clerk);
+    const struct {
+        const char* item;
+        const char* window;  // empty: refused
+    } cases[] = {
+        {"mnuGlcode", "TfrmMaingl"},
+        {"spdGlcode", "TfrmMaingl"},
+        {"mnuBudget", ""},
+        {"mnuArinv", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        requests_.clear();
+        prompter_.clear();
+        DispatchMenuItem(c.item, host_);
+        const auto opened = windows();
+        if (*c.window) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened.front().formClass, QString::fromLatin1(c.window));
+            EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(prompter_.messages(), QStringList{kRefused});
+        }
+    }
+    EXPECT_TRUE(CheckModuleAccess(mod::DisplayGLCodes));
+    EXPECT_FALSE(CheckModuleAccess(mod::AddGLCodes));
 }
 
 TEST_F(DispatchTest, TheMenusForTheUserFollowTheSettings)
