@@ -35,6 +35,20 @@ QString shutPeriod(const ClaimDocState& Doc)
 }
 }  // namespace
 
+QString ClaimDocClosedPeriodRefusal(ClaimDocKind Kind, ClaimDocOperation Operation, const ClaimDocState& Doc)
+{
+    if (Doc.number.trimmed().isEmpty()) return QString();
+    const QString why = CheckClosedPeriod(Doc.date);
+    if (why.isEmpty()) return QString();
+    switch (Operation) {
+    case ClaimDocOperation::Change: return S("Changes not allowed for ") + plural(Kind) + S(": ") + why;
+    case ClaimDocOperation::Delete: return S("Deletions not allowed for ") + word(Kind) + S(" data: ") + why;
+    case ClaimDocOperation::Cancel: return S("Cancellations not allowed for ") + word(Kind) + S(" data: ") + why;
+    case ClaimDocOperation::Lock: return S("Lock status changes not allowed for ") + word(Kind) + S(" data: ") + why;
+    }
+    return QString();
+}
+
 ClaimDocState ReadClaimDoc(ClaimDocKind Kind, int Record)
 {
     const bool invoice = Kind == ClaimDocKind::Invoice;
@@ -60,7 +74,7 @@ QString ClaimDocChangeRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
         return S("Changes not allowed for ") + plural(Kind) + S(" outside the allowed date range of ") +
                DateToStr(p.from) + S(" to ") + DateToStr(p.to);
     if (Doc.printed && !p.chgafterprint) return S("Changes not allowed for ") + plural(Kind) + S(" after it has been printed");
-    return QString();
+    return ClaimDocClosedPeriodRefusal(Kind, ClaimDocOperation::Change, Doc);
 }
 
 QString ClaimDocDeleteRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
@@ -79,16 +93,17 @@ QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
 {
     if (Doc.locked) return S("Cancellations not allowed for locked ") + word(Kind) + S(" data");
     if (Doc.number.trimmed().isEmpty()) return S("Cancellations not allowed for unassigned ") + word(Kind) + S(" data");
-    // Removing the cancelled status posts nothing; cancelling zeroes the rows.
+    // Removing the cancelled status posts nothing, which a GST-locked period
+    // allows; cancelling zeroes the rows. A closed period takes neither.
     if (const QString why = shutPeriod(Doc); !why.isEmpty() && !Doc.cancelled)
         return S("Cancellations not allowed for ") + word(Kind) + S(" data: ") + why;
-    return QString();
+    return ClaimDocClosedPeriodRefusal(Kind, ClaimDocOperation::Cancel, Doc);
 }
 
 QString ClaimDocLockRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
 {
     if (Doc.number.trimmed().isEmpty()) return S("Unassigned ") + word(Kind) + S(" data cannot be locked");
-    return QString();
+    return ClaimDocClosedPeriodRefusal(Kind, ClaimDocOperation::Lock, Doc);
 }
 
 QString ClaimDocDeleteQuestion(ClaimDocKind Kind)
@@ -109,10 +124,14 @@ QString ClaimDocLockQuestion(ClaimDocKind Kind, const ClaimDocState& Doc)
            S(". Are you sure you want to change the status to ") + (Doc.locked ? S("UNLOCKED") : S("LOCKED")) + S("?");
 }
 
-void ToggleClaimDocLock(ClaimDocKind Kind, int Record)
+QString ToggleClaimDocLock(ClaimDocKind Kind, int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::requireRow(table(Kind), Record);
+    if (const QString why = ClaimDocClosedPeriodRefusal(Kind, ClaimDocOperation::Lock, ReadClaimDoc(Kind, Record));
+        !why.isEmpty())
+        return why;
     cdata::execute(S("update ") + table(Kind) + S(" set locked=not locked where record=:nRecord"), {{S("nRecord"), Record}});
     CommitSave(tx);
+    return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/literal.h"
+#include "assets/claimdocuments.h"
 #include "core/utils.h"
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
@@ -244,10 +245,14 @@ AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
     return AssignClaimDocuments(a, Progress);
 }
 
-void DeleteClaimInvoice(int Record)
+QString DeleteClaimInvoice(int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::requireRow(S("wcbill"), Record);
+    if (const QString why = ClaimDocClosedPeriodRefusal(ClaimDocKind::Invoice, ClaimDocOperation::Delete,
+                                                        ReadClaimDoc(ClaimDocKind::Invoice, Record));
+        !why.isEmpty())
+        return why;
     const QString invno =
         cdata::scalar(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toString();
     if (!invno.trimmed().isEmpty()) RemoveClaimInvoicePostings(Record);
@@ -255,12 +260,17 @@ void DeleteClaimInvoice(int Record)
     cdata::execute(S("delete from wcbill where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaims(Record);
     CommitSave(tx);
+    return QString();
 }
 
-void CancelClaimInvoice(int Record)
+QString CancelClaimInvoice(int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::requireRow(S("wcbill"), Record);
+    if (const QString why = ClaimDocClosedPeriodRefusal(ClaimDocKind::Invoice, ClaimDocOperation::Cancel,
+                                                        ReadClaimDoc(ClaimDocKind::Invoice, Record));
+        !why.isEmpty())
+        return why;
     if (cdata::scalar(S("select cancelled from wcbill where record=:nRecord"), {{S("nRecord"), Record}}).toBool()) {
         cdata::update(S("wcbill"), Record, {{S("cancelled"), false}});
     } else {
@@ -279,4 +289,5 @@ void CancelClaimInvoice(int Record)
         freeClaims(Record);
     }
     CommitSave(tx);
+    return QString();
 }

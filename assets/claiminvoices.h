@@ -27,5 +27,8 @@ bool HasUnassignedClaimInvoices();
 // Progress is told "Assigning..." per invoice, then "Completed".
 AssignOutcome AssignClaimInvoices(const ui::Progress& Progress = {});
 
-void DeleteClaimInvoice(int Record);
-void CancelClaimInvoice(int Record);
+// Delete, and Cancel (or the removal of the cancelled status), each in one
+// transaction. A numbered invoice dated in a closed period is refused
+// (ClaimDocClosedPeriodRefusal, returned; nothing written); "" when done.
+QString DeleteClaimInvoice(int Record);
+QString CancelClaimInvoice(int Record);

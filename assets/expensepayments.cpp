@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/gltypes.h"
 #include "core/literal.h"
+#include "assets/claimdocuments.h"
 #include "core/utils.h"
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
@@ -306,21 +307,30 @@ AssignOutcome AssignExpensePayments(const ui::Progress& Progress)
     return AssignClaimDocuments(a, Progress);
 }
 
-void DeleteExpensePayment(int Record)
+QString DeleteExpensePayment(int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::requireRow(S("expay"), Record);
+    if (const QString why = ClaimDocClosedPeriodRefusal(ClaimDocKind::Payment, ClaimDocOperation::Delete,
+                                                        ReadClaimDoc(ClaimDocKind::Payment, Record));
+        !why.isEmpty())
+        return why;
     ReverseGLEntries(S("EXPAY"), Record, true);
     cdata::execute(S("delete from expay2 where gltranrecno=:nRecord"), {{S("nRecord"), Record}});
     cdata::execute(S("delete from expay where record=:nRecord"), {{S("nRecord"), Record}});
     freeClaimLines(Record);
     CommitSave(tx);
+    return QString();
 }
 
-void CancelExpensePayment(int Record)
+QString CancelExpensePayment(int Record)
 {
     db::Transaction tx(cdata::database());
     cdata::requireRow(S("expay"), Record);
+    if (const QString why = ClaimDocClosedPeriodRefusal(ClaimDocKind::Payment, ClaimDocOperation::Cancel,
+                                                        ReadClaimDoc(ClaimDocKind::Payment, Record));
+        !why.isEmpty())
+        return why;
     if (cdata::scalar(S("select cancelled from expay where record=:nRecord"), {{S("nRecord"), Record}}).toBool()) {
         cdata::update(S("expay"), Record, {{S("cancelled"), false}});
     } else {
@@ -330,4 +340,5 @@ void CancelExpensePayment(int Record)
         freeClaimLines(Record);
     }
     CommitSave(tx);
+    return QString();
 }

@@ -40,8 +40,10 @@ bool HasUnassignedPayments();
 
 // Deletes the payment with its lines and ledger rows and frees its claim
 // lines, in one transaction.
-void DeleteExpensePayment(int Record);
+QString DeleteExpensePayment(int Record);
 // Cancels the payment (ledger rows, lines and amount 0.00, cancelled and
 // locked) and frees its claim lines; a cancelled one only loses the
 // cancelled status. One transaction.
-void CancelExpensePayment(int Record);
+// Both refuse a numbered payment dated in a closed period
+// (ClaimDocClosedPeriodRefusal, returned; nothing written); "" when done.
+QString CancelExpensePayment(int Record);

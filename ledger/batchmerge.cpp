@@ -71,14 +71,14 @@ MergeResult MergeRecurringBatch(const BatchInfo& Source, const BatchInfo& Target
         result.noRecords = true;
         return result;
     }
-    // The copies post on the merge date: never into a closed year or a
-    // GST-locked period.
-    if (const QString why = CheckGeneratedDocumentDate(MergeDate); !why.isEmpty()) {
-        result.outcome = SaveResult{SaveOutcome::Refused, why};
-        return result;
-    }
     try {
         db::Transaction tx(cdata::database());
+        // The copies post on the merge date: never into a closed year or a
+        // GST-locked period; judged inside the transaction that writes them.
+        if (const QString why = CheckGeneratedDocumentDate(MergeDate); !why.isEmpty()) {
+            result.outcome = SaveResult{SaveOutcome::Refused, why};
+            return result;
+        }
         const ClosedYear closed = ReadClosedYear();
         WriteUserLog(S("Merge Batch"), S("MERGE"), Source.batchid + S(", ") + Source.description);
         const int owner = Source.userrecno;

@@ -87,6 +87,44 @@ int taxAccount(int TaxRecNo)
     return cdata::scalar(S("select glrecno from taxcode where record=:nRecord"), byRecord(TaxRecNo)).toInt();
 }
 
+// The refusals of a transaction dated in a closed period, From being the
+// first day after it.
+QString changeInClosedPeriod(const QString& From)
+{
+    return S("Changes not allowed for transactions with dates earlier than ") + From;
+}
+QString deleteInClosedPeriod(const QString& From)
+{
+    return S("Deletions not allowed for transactions with dates earlier than ") + From;
+}
+QString cancelInClosedPeriod(const QString& From)
+{
+    return S("Cancellation status changes not allowed for transactions with dates earlier than ") + From;
+}
+QString lockInClosedPeriod(const QString& From)
+{
+    return S("Lock status changes not allowed for transactions with dates earlier than ") + From;
+}
+
+// Why the save may not write the transaction (read inside its
+// transaction): a change of one stored with a date in a closed period, or
+// a date in a closed period, which the window refuses too. A transaction
+// leaving the closed period, or entering it, changes that period's figures
+// as much as one written there. Table is "gltran" or "expay"; Posted tells
+// whether the transaction posts (an expense payment without a number
+// posts nothing, Assign judges its date when it numbers it).
+QString closedPeriodRefusal(const GLTranSave& Save, const QString& Table, bool Posted)
+{
+    if (!Posted) return {};
+    if (!Save.adding) {
+        const QDate stored =
+            cdata::scalar(S("select trandate from ") + Table + S(" where record=:nRecord"), byRecord(Save.header.record))
+                .toDate();
+        if (const QString from = ClosedPeriodOpensOn(stored); !from.isEmpty()) return changeInClosedPeriod(from);
+    }
+    return CheckClosedPeriod(Save.header.trandate);
+}
+
 }  // namespace
 
 StoredGLTranHeader StoredHeaderOf(const GLTranHeader& Header, int Record, int User)
@@ -511,6 +549,17 @@ GLTranSaveResult saveExpensePayment(GLTranSave& Save, const ui::Progress& Progre
     GLTranSaveResult result;
     GLTranHeader h = Save.header;
     db::Transaction tx(cdata::database());
+    // A payment posts once it has a number, the stored one or the one typed.
+    const bool numbered =
+        !h.tranno.trimmed().isEmpty() ||
+        (!Save.adding && !cdata::scalar(S("select tranno from expay where record=:nRecord"), byRecord(h.record))
+                              .toString()
+                              .trimmed()
+                              .isEmpty());
+    if (const QString refusal = closedPeriodRefusal(Save, S("expay"), numbered); !refusal.isEmpty()) {
+        result.outcome = SaveResult{SaveOutcome::Refused, refusal};
+        return result;
+    }
     const db::FieldValues header = {{S("trantype"), h.trantype}, {S("trandate"), h.trandate},
                                     {S("tranno"), h.tranno},     {S("addref"), h.addref},
                                     {S("payee"), h.payee},       {S("desc"), h.desc},
@@ -581,6 +630,11 @@ GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progres
     GLTranHeader h = Save.header;
     try {
         db::Transaction tx(cdata::database());
+        // Refused before a number is drawn: nothing written, no counter moved.
+        if (const QString refusal = closedPeriodRefusal(Save, S("gltran"), true); !refusal.isEmpty()) {
+            result.outcome = SaveResult{SaveOutcome::Refused, refusal};
+            return result;
+        }
         if (Save.adding && h.tranno.isEmpty()) {
             QString src;
             GetSourceDocOfGLType(h.trantype, src);
@@ -713,6 +767,9 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
     const bool gstLocked =
         Settings[slot::GstLockOn].toBool() && s.trandate <= Settings[slot::GstLockDate].toDate();
     const QString fiscalText = DateToStr(fiscal);
+    // A year closed by a year-end closing stays closed whatever the
+    // preferences' fiscal year and entry dates now say.
+    const QString closedFrom = ClosedPeriodOpensOn(s.trandate);
     switch (Operation) {
     case GLTranOperation::Change:
         if (s.locked) return S("Changes not allowed for LOCKED transactions");
@@ -721,6 +778,7 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
             return S("Changes not allowed for transactions outside the allowed date range of ") + DateToStr(from) +
                    S(" to ") + DateToStr(to);
         if (earlier) return S("Changes not allowed for transactions with dates earlier than ") + fiscalText;
+        if (!closedFrom.isEmpty()) return changeInClosedPeriod(closedFrom);
         if (s.printed && !changeAfterPrint) return S("Changes not allowed for transactions after they have been printed");
         if (gstLocked) return S("Changes not allowed for GST locked transactions");
         return {};
@@ -728,6 +786,7 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
         if (s.locked) return S("Deletions not allowed for locked transactions");
         if (outside) return S("Deletions not allowed for transactions outside the allowed date range");
         if (earlier) return S("Deletions not allowed for transactions with dates earlier than ") + fiscalText;
+        if (!closedFrom.isEmpty()) return deleteInClosedPeriod(closedFrom);
         if (s.printed && !changeAfterPrint)
             return S("Deletions not allowed for transactions after they have been printed");
         if (gstLocked) return S("Deletions not allowed for GST locked transactions");
@@ -737,12 +796,16 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
         if (gstLocked) return S("Cancellation status changes not allowed for GST locked transactions");
         if (earlier)
             return S("Cancellation status changes not allowed for transactions with dates earlier than ") + fiscalText;
+        if (!closedFrom.isEmpty()) return cancelInClosedPeriod(closedFrom);
         return {};
     case GLTranOperation::Lock:
         if (gstLocked) return S("Lock status changes not allowed for GST locked transactions");
         if (earlier) return S("Lock status changes not allowed for transactions with dates earlier than ") + fiscalText;
+        if (!closedFrom.isEmpty()) return lockInClosedPeriod(closedFrom);
         return {};
     case GLTranOperation::Transfer:
+        // The header alone moves to the other batch; its ledger rows, and
+        // so the figures of its period, stay as they are.
         if (gstLocked) return S("Transfers not allowed for GST locked transactions");
         return {};
     }
@@ -751,11 +814,12 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
 
 bool CancelGLTran(int Record, SaveResult* Outcome)
 {
-    const SaveResult r = RunSave(S("CancelGLTran"), [&] {
+    const SaveResult r = RunSave(S("CancelGLTran"), [&]() -> QString {
         // One another workstation deleted since the list showed it is
         // refused as a row gone, before anything is logged.
         cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return cancelInClosedPeriod(from);
         db::Query header(S("MyData"), S("select * from gltran where record=:nRecord"));
         header.paramByName(S("nRecord")).setAsInteger(Record);
         header.open();
@@ -770,6 +834,7 @@ bool CancelGLTran(int Record, SaveResult* Outcome)
         RecalcAssets(assets);
         ReleaseClaimsPostedBy(Record);
         WriteUserLog(S("Cancel GL Transaction"), S("CANCEL"), s.tranno);
+        return {};
     });
     if (Outcome) *Outcome = r;
     return r.saved();
@@ -777,13 +842,15 @@ bool CancelGLTran(int Record, SaveResult* Outcome)
 
 bool UncancelGLTran(int Record, SaveResult* Outcome)
 {
-    const SaveResult r = RunSave(S("UncancelGLTran"), [&] {
+    const SaveResult r = RunSave(S("UncancelGLTran"), [&]() -> QString {
         // One another workstation deleted since the list showed it is
         // refused as a row gone, before anything is logged.
         cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return cancelInClosedPeriod(from);
         cdata::execute(S("update gltran set cancelled=False where record=:nRecord"), byRecord(Record));
         WriteUserLog(S("Uncancel GL Transaction"), S("UNCANCEL"), s.tranno);
+        return {};
     });
     if (Outcome) *Outcome = r;
     return r.saved();
@@ -791,12 +858,14 @@ bool UncancelGLTran(int Record, SaveResult* Outcome)
 
 bool ToggleGLTranLock(int Record, bool From, SaveResult* Outcome)
 {
-    const SaveResult r = RunSave(S("ToggleGLTranLock"), [&] {
+    const SaveResult r = RunSave(S("ToggleGLTranLock"), [&]() -> QString {
         const GLTranStatus s = ReadGLTranStatus(Record);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return lockInClosedPeriod(from);
         // A transaction deleted meanwhile is refused, not logged as locked.
         cdata::update(S("gltran"), Record, {{S("locked"), !From}});
         WriteUserLog(From ? S("Unlock GL Transaction") : S("Lock GL Transaction"), From ? S("UNLOCK") : S("LOCK"),
                      s.tranno);
+        return {};
     });
     if (Outcome) *Outcome = r;
     return r.saved();

@@ -155,6 +155,12 @@ struct GLTranSaveResult {
 // user-log row. Any engine error rolls all of it back (the number too).
 // Progress is told each step ("Saving data...", "Removing previous data...",
 // "Saving current data..." with the lines saved, the applications' steps).
+// Refused before anything is written or numbered, whatever the preferences'
+// fiscal year and entry dates say: a date in a closed period (the reason
+// CheckClosedPeriod gives, as the window says it), or a change of one stored
+// in a closed period ("Changes not allowed for transactions with dates
+// earlier than " + the first day after it); an expense payment without a
+// number posts nothing and is not judged.
 GLTranSaveResult SaveGLTransaction(GLTranSave& Save, const ui::Progress& Progress = {});
 
 // A transaction number already stored: in `gltran` (by another record than
@@ -180,7 +186,11 @@ GLTranStatus ReadGLTranStatus(int Record);
 enum class GLTranOperation { Change, Delete, Cancel, Lock, Transfer };
 // The first refusal of the operation, in the manager's order (empty when
 // allowed). The access checks are the caller's: Delete and Cancel check
-// before these refusals, Lock and Transfer after.
+// before these refusals, Lock and Transfer after. Beside the fiscal-year
+// rule, a transaction dated in a closed period (CheckClosedPeriod) is
+// refused Change, Delete, Cancel (either way) and Lock (either way), worded
+// as the fiscal-year refusals with the first day after the closed period;
+// Transfer moves no ledger row and is not.
 QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 
 // Cancel: postings and line amounts zeroed, `amt` 0.00, cancelled and
@@ -188,6 +198,8 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& Status);
 // (recomputing the assets it touched); uncancel: only the flag goes
 // (the transaction stays locked with its zeros). False when nothing was
 // written; Outcome, when given, tells why (the same for the three below).
+// Cancel, uncancel and the lock refuse, inside their transaction, one dated
+// in a closed period, as GLTranRefusalOf does.
 bool CancelGLTran(int Record, SaveResult* Outcome = nullptr);
 bool UncancelGLTran(int Record, SaveResult* Outcome = nullptr);
 // Flips `locked` (From = the flag as listed). False on an engine error.

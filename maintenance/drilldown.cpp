@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "platform/db/query.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
 
 namespace {
 
@@ -144,6 +145,11 @@ DrillDocument PrepareDrillDocument(const QString& TranType, qint64 TranRecNo, qi
     const QString type = TranType.trimmed();
     if (Change && TranDate.isValid() && TranDate < FiscalStart && !AllowPreviousYear) {
         d.message = QStringLiteral("Changes not allowed for transactions with dates earlier than ") + FiscalStart.toString(QStringLiteral("dd/MM/yyyy"));
+        return d;
+    }
+    // A closed period stays closed whatever the preferences now say.
+    if (const QString closedFrom = Change ? ClosedPeriodOpensOn(TranDate) : QString(); !closedFrom.isEmpty()) {
+        d.message = QStringLiteral("Changes not allowed for transactions with dates earlier than ") + closedFrom;
         return d;
     }
     const db::Result batch = cdata::select(QStringLiteral("select record, batchid, description, locked, startdate, enddate from batch where record=:nRecord"),

@@ -50,7 +50,11 @@ DrillTarget DrillTargetFor(const QString& TranType);
 // The way to a row's document. On success the document's header query of
 // the data module is limited to that one document and batch and open, the
 // batch slots 25 to 30 are set; otherwise message says why (a warning, or an
-// error when error is set). restore() puts the query's text back.
+// error when error is set). restore() puts the query's text back. A change
+// of a row dated before FiscalStart (unless AllowPreviousYear) or in a
+// closed period (CheckClosedPeriod, whatever the preferences say) is
+// refused: "Changes not allowed for transactions with dates earlier than "
+// + the first open day.
 struct DrillDocument {
     QString message;
     bool error = false;

@@ -1,11 +1,13 @@
 #include "maintenance/importcsn.h"
 
 #include "core/utils.h"
+#include "maintenance/importvalues.h"
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
 #include "services/numbering.h"
+#include "services/postingplan.h"
 
 #include <QHash>
 
@@ -125,6 +127,29 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
     }
     try {
         db::Transaction t(cdata::database());
+        // Nothing of a closed period is removed or written.
+        const ClosedYear closed = ReadClosedYear();
+        QString refused;
+        for (int i = 0; i < Marks.size() && refused.isEmpty(); ++i) {
+            if (NormaliseConsignmentMark(Marks.at(i).imptype).isEmpty()) continue;
+            // The copy takes the invoice's date as it is stored now.
+            const QDate date = cdata::scalar(QStringLiteral("select date from sales where record=:nRecord"),
+                                             {{QStringLiteral("nRecord"), Marks.at(i).record}})
+                                   .toDate();
+            if (const QString why = CheckClosedPeriod(date, closed); !why.isEmpty())
+                refused = ImportLineRefusal(i + 1, QStringLiteral("date"), why);
+        }
+        for (const char* table : {"consign", "csnsale"}) {
+            if (!refused.isEmpty()) break;
+            const QDate earliest = cdata::scalar(QStringLiteral("select min(date) from ") + QLatin1String(table)).toDate();
+            if (const QString why = CheckClosedPeriod(earliest, closed); !why.isEmpty())
+                refused = QStringLiteral("Consignment data dated in a closed period cannot be removed: ") + why;
+        }
+        if (!refused.isEmpty()) {
+            out.result = CsnImportOutcome::Failed;
+            out.error = refused;
+            return out;
+        }
         say(P, QStringLiteral("Removing Data From Consignments And Consignment Sales..."));
         cdata::execute(QStringLiteral("delete from consign; delete from consign2; delete from csnsale; delete from csnsale2; "
                                       "update sales set fromcsn=False where fromcsn; "));

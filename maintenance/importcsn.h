@@ -48,6 +48,11 @@ bool PrepareConsignmentImport(int NextSaleNo);
 // a DN batch nothing else happens; Confirm (the question) may decline. The
 // removal, the copies and the matching are one transaction. Progress: the
 // steps, the position the percentage of the marks imported.
+// A closed period (CheckClosedPeriod) stays as it is: a marked invoice dated
+// there is refused by its line ("Line n, field date: " + the reason, n its
+// place in Marks), and so are consignment data dated there that the removal
+// would take; Failed with the refusal as error, nothing written but the
+// number.
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
                                     const ui::Progress& Progress = {});
 

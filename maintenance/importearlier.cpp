@@ -14,6 +14,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/passwords.h"
+#include "services/postingplan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -284,20 +285,24 @@ QString heldAs(const db::FieldDef& Field)
     }
 }
 
-QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total);
+QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total,
+                          const ClosedYear& closed);
 
 // Every value the import reads from the earlier folder, checked against the
 // field it goes into as the GI and UBS imports check theirs: the first that
 // does not fit refuses the import, said by its table, row and field. Codes
-// are refused when two would become one in capitals.
+// are refused when two would become one in capitals, and a date of a
+// posted row that lies in a period the recorded closings shut
+// (CheckClosedPeriod).
 QString checkEarlierTables(const Source& S)
 {
     QHash<QString, db::TableDef> defs;
     double total = 0;
+    const ClosedYear closed = ReadClosedYear();
     for (const EarlierTable& t : earlierTables()) {
         const QString table = t.name.toUpper();
         try {
-            const QString refused = checkEarlierTable(S, t, defs, total);
+            const QString refused = checkEarlierTable(S, t, defs, total, closed);
             if (!refused.isEmpty()) return refused;
         } catch (const db::Error& e) {
             // A page of the file that cannot be read.
@@ -307,7 +312,8 @@ QString checkEarlierTables(const Source& S)
     return QString();
 }
 
-QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total)
+QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString, db::TableDef>& defs, double& total,
+                          const ClosedYear& closed)
 {
     // Every amount the rebuild posts, which it adds up.
     static const QStringList posted{"gledger", "gltran", "gltran2", "arpgl", "sales", "salesdet", "apinv", "apinv2", "arledger", "apledger"};
@@ -352,6 +358,12 @@ QString checkEarlierTable(const Source& S, const EarlierTable& t, QHash<QString,
                 // The import reads the value as its earlier field's type.
                 if (db::storageValue(target, rows->value(i)) != db::storageValue(target, v.value))
                     return refuse(i, QStringLiteral("\"%1\" is stored as text, not as %2").arg(ShownValue(db::rawValue(raw.cell(i)).toString()), heldAs(target)));
+                // A posted row of a closed period would change it (or, in a
+                // year brought forward, never be posted).
+                if (target.type == db::FieldType::Date && postedAt.at(i) && !v.value.isNull()) {
+                    if (const QString shut = CheckClosedPeriod(v.value.toDate(), closed); !shut.isEmpty())
+                        return refuse(i, shut);
+                }
                 if ((target.type == db::FieldType::BCD || target.type == db::FieldType::Float) && !v.value.isNull() &&
                     postedAt.at(i)) {
                     total += std::fabs(v.value.toDouble());

@@ -20,6 +20,9 @@ struct EarlierImportOutcome {
 };
 
 // Runs the import; on success the current user is taken again from the
-// imported users (by name, else the first) and slot 47 is set.
+// imported users (by name, else the first) and slot 47 is set. A value that
+// does not fit its field, or a posted row dated in a period the recorded
+// closings shut (CheckClosedPeriod), refuses it by table, row and field with
+// nothing imported.
 // Progress: a log line as each table starts, done when it is imported.
 EarlierImportOutcome ImportEarlierEdition(const QString& Folder, const ui::Progress& Progress = {});

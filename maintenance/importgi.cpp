@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 
@@ -244,6 +245,32 @@ GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Pr
         db::Transaction t(cdata::database());
         const db::Result rows = cdata::select(QStringLiteral("select * from impgi order by upper(type), record"));
         const int count = static_cast<int>(rows.rows.size());
+        // A closed period takes nothing and loses nothing, whatever the
+        // validation found when it ran: a row dated there refuses the
+        // posting by its line (its place in the file), and so does an
+        // earlier transaction of the ID that the posting would replace.
+        const ClosedYear closed = ReadClosedYear();
+        QHash<qint64, int> lineOf;
+        for (const db::Row& r : cdata::select(QStringLiteral("select record from impgi order by record")).rows)
+            lineOf.insert(r.value(0).toLongLong(), static_cast<int>(lineOf.size()) + 1);
+        for (int i = 0; i < count; ++i) {
+            if (!rows.value(i, QStringLiteral("error")).toString().trimmed().isEmpty()) continue;
+            if (const QString why = CheckClosedPeriod(rows.value(i, QStringLiteral("date")).toDate(), closed); !why.isEmpty()) {
+                out.error = ImportLineRefusal(lineOf.value(rows.value(i, QStringLiteral("record")).toLongLong()),
+                                              QStringLiteral("date"), why) +
+                            QStringLiteral(". Nothing was posted.");
+                return out;
+            }
+        }
+        const QDate replaced =
+            cdata::scalar(QStringLiteral("select min(trandate) from gltran where impgid=:cId"), {{QStringLiteral("cId"), id}})
+                .toDate();
+        if (const QString why = CheckClosedPeriod(replaced, closed); !why.isEmpty()) {
+            out.error = QStringLiteral("The transactions of import ID ") + id +
+                        QStringLiteral(" dated in a closed period cannot be replaced: ") + why +
+                        QStringLiteral(". Nothing was posted.");
+            return out;
+        }
         Progress.position(0, count);
         // The transactions of this ID go first, the new ones take their
         // place in the same unit of work.

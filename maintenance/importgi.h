@@ -46,7 +46,11 @@ struct GiPostOutcome {
 // earlier transactions of the ID removed first, all in one transaction;
 // `impgi` is emptied when it committed. Progress is told "Preparing...",
 // "Removing..." for the earlier transactions, "Posting..." with the gauge
-// per row, and "Completed" with the gauge full once committed.
+// per row, and "Completed" with the gauge full once committed. A row
+// without an error dated in a closed period (CheckClosedPeriod, judged
+// again inside the transaction) fails it by its line ("Line n, field date:
+// " + the reason + ". Nothing was posted."), as does an earlier transaction
+// of the ID dated there; nothing is written.
 GiPostOutcome PostGiRows(const QString& BatchId, const QString& Id, const ui::Progress& Progress = {});
 // The rows of `impgi` that carry an error.
 int GiErrorRows();

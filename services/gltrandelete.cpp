@@ -10,6 +10,7 @@
 #include "services/companydata.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 #include "services/saveoutcome.h"
 
 #include <QSet>
@@ -39,10 +40,15 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
                          const std::optional<QString>& Remarks, SaveResult* Outcome)
 {
     const QVariantMap byRecord = {{S("nRecord"), Record}};
-    const SaveResult outcome = RunSave(S("DeleteGLTransaction"), [&] {
+    const SaveResult outcome = RunSave(S("DeleteGLTransaction"), [&]() -> QString {
         // Deleted by another workstation since the list showed it: refused
         // as a row gone, with nothing logged.
         cdata::requireRow(S("gltran"), Record);
+        // Its rows may not leave a closed period, whatever the preferences say.
+        const QString closedFrom = ClosedPeriodOpensOn(
+            cdata::scalar(S("select trandate from gltran where record=:nRecord"), byRecord).toDate());
+        if (!closedFrom.isEmpty())
+            return S("Deletions not allowed for transactions with dates earlier than ") + closedFrom;
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();
@@ -82,6 +88,7 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
             if (!wasOpen) asset.close();
             if (!catOpen) dtaMod->tblAssetcat.close();
         }
+        return QString();
     });
     if (!outcome.saved()) refreshAssets();
     if (Outcome) *Outcome = outcome;

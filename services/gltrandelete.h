@@ -14,6 +14,9 @@
 // rows, the assets it created that no asset-ledger row refers to any more,
 // and the header; the assets it touched get their totals recomputed. False
 // on any failure, with nothing written; Outcome, when given, receives why.
+// One dated in a closed period (CheckClosedPeriod) is refused: "Deletions
+// not allowed for transactions with dates earlier than " + the first day
+// after it.
 bool DeleteGLTransaction(int Record, const QString& LogModule = QStringLiteral("Delete GL Tran"),
                          const QString& LogAction = QStringLiteral("DELETE"),
                          const std::optional<QString>& Remarks = std::nullopt, SaveResult* Outcome = nullptr);

@@ -126,6 +126,13 @@ QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed)
 
 QString CheckClosedPeriod(const QDate& Date) { return Date.isValid() ? CheckClosedPeriod(Date, ReadClosedYear()) : QString(); }
 
+QString ClosedPeriodOpensOn(const QDate& Date)
+{
+    static const QString prefix = S("Date cannot be earlier than ");
+    const QString why = CheckClosedPeriod(Date);
+    return why.startsWith(prefix) ? why.mid(prefix.size()) : why;
+}
+
 QString CheckGeneratedDocumentDate(const QDate& Date)
 {
     const QDate lock = Settings[slot::GstLockDate].toDate();

@@ -72,6 +72,10 @@ void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed);
 // years are off. Empty when the date is open (or not a date).
 QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed);
 QString CheckClosedPeriod(const QDate& Date);
+// The day CheckClosedPeriod names for Date (the first after the books are
+// closed to, "dd/mm/yyyy"), for the refusals worded "... with dates earlier
+// than " + it; empty when Date is open.
+QString ClosedPeriodOpensOn(const QDate& Date);
 
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax

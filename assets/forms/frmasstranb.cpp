@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/edits.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -205,18 +206,22 @@ QString TfrmAsstranb::refusal(bool Change, const AssetTransaction& t) const
     const bool afterPrint = !p.rows.isEmpty() && p.value(0, S("chgafterprint")).toBool();
     const bool outside = (from.isValid() && t.trandate < from) || (to.isValid() && t.trandate > to);
     const bool gstLocked = Settings[slot::GstLockOn].toBool() && t.trandate <= Settings[slot::GstLockDate].toDate();
+    // A transaction of a closed period stays as the closing left it.
+    const QString closedFrom = ClosedPeriodOpensOn(t.trandate);
     if (Change) {
         if (t.locked) return S("Changes not allowed for LOCKED transactions");
         if (t.cancelled) return S("Changes not allowed for CANCELLED transactions");
         if (outside)
             return S("Changes not allowed for transactions outside the allowed date range of ") + DateToStr(from) +
                    S(" to ") + DateToStr(to);
+        if (!closedFrom.isEmpty()) return S("Changes not allowed for transactions with dates earlier than ") + closedFrom;
         if (t.printed && !afterPrint) return S("Changes not allowed for transactions after it has been printed");
         if (gstLocked) return S("Changes not allowed for GST locked transactions");
         return {};
     }
     if (t.locked) return S("Deletions not allowed for locked transactions");
     if (outside) return S("Deletions not allowed for transactions outside the allowed date range");
+    if (!closedFrom.isEmpty()) return S("Deletions not allowed for transactions with dates earlier than ") + closedFrom;
     if (t.printed && !afterPrint) return S("Deletions not allowed for transactions after they have been printed");
     if (gstLocked) return S("Deletions not allowed for GST locked transactions");
     return {};

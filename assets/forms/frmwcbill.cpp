@@ -353,11 +353,10 @@ void TfrmWcbill::deleteClick(int Code)
     // A lock held elsewhere, a document deleted meanwhile or a failure is
     // said here; the list is read again either way.
     try {
-        if (kind_ == ClaimDocKind::Invoice)
-            DeleteClaimInvoice(doc.record);
-        else
-            DeleteExpensePayment(doc.record);
-        Settings[slot::DataChanged] = true;
+        const QString refused =
+            kind_ == ClaimDocKind::Invoice ? DeleteClaimInvoice(doc.record) : DeleteExpensePayment(doc.record);
+        if (refused.isEmpty()) Settings[slot::DataChanged] = true;
+        else ui::showWarning(refused);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), S("DeleteClaimDocument"),
                         S("This transaction could not be deleted at this time. Please try again later."));
@@ -377,10 +376,9 @@ void TfrmWcbill::cancelClick()
     }
     if (!ui::askYesNo(ClaimDocCancelQuestion(kind_, doc), false, S("Confirm"))) return;
     try {
-        if (kind_ == ClaimDocKind::Invoice)
-            CancelClaimInvoice(doc.record);
-        else
-            CancelExpensePayment(doc.record);
+        const QString refused =
+            kind_ == ClaimDocKind::Invoice ? CancelClaimInvoice(doc.record) : CancelExpensePayment(doc.record);
+        if (!refused.isEmpty()) ui::showWarning(refused);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), S("CancelClaimDocument"),
                         S("This transaction cannot be cancelled at this time. Please try again later."));
@@ -480,7 +478,8 @@ void TfrmWcbill::lockClick()
     if (!ui::checkAccess(code(mod::LockWarrantyClaimInvoices, mod::LockExpenseClaimPayments))) return;
     if (!ui::askYesNo(ClaimDocLockQuestion(kind_, doc), false, S("Confirm"))) return;
     try {
-        ToggleClaimDocLock(kind_, doc.record);
+        if (const QString refused = ToggleClaimDocLock(kind_, doc.record); !refused.isEmpty())
+            ui::showWarning(refused);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), S("ToggleClaimDocLock"),
                         S("This transaction's locked status cannot be changed at this time. Please try again later."));

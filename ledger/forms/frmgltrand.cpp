@@ -23,6 +23,7 @@
 #include "services/formats.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
+#include "services/postingplan.h"
 #include "services/validation.h"
 
 #include <QComboBox>
@@ -497,6 +498,10 @@ QString TfrmGltrand::checkDate()
     const QDate fiscal = Settings[slot::FiscalYearStart].toDate();
     if (!Settings[slot::AllowPrevYearUpdate].toBool() && fiscal.isValid() && d < fiscal)
         return S("Date cannot be earlier than ") + DateToStr(fiscal);
+    // The recorded closings hold whatever the preferences now say; an
+    // expense payment without a number posts nothing yet (Assign judges it).
+    const bool posts = !expense_ || !header_.tranno.trimmed().isEmpty() || !edtTranno->text().trimmed().isEmpty();
+    if (posts) return CheckClosedPeriod(d);
     return {};
 }
 

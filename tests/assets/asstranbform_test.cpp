@@ -1,3 +1,4 @@
+#include "assets/assettransactions.h"
 #include "assets/depreciation.h"
 #include "assets/forms/frmasstranb.h"
 #include "core/dtaqry3.h"
@@ -79,6 +80,50 @@ TEST_F(AsstranbForm, ExtractChangeDeleteAndTheModeWordPutBack)
         f.reject();
     }
     EXPECT_EQ(Settings[slot::ModeWord].toString(), "BEFORE");
+}
+
+// A closing kept on 30/04/2024 with changes to earlier years off: the
+// depreciation journals of March and April are refused Change and Delete,
+// by the window and by the delete routine behind it, though the entry dates
+// take them.
+TEST_F(AsstranbForm, TransactionsOfAClosedPeriodAreRefusedChangeAndDelete)
+{
+    sql("insert into glclose (closedate, keepdata) values ('2024-04-30', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const auto ledger = [&] {
+        QStringList out;
+        for (const db::Row& r : sql("select tranrecno, debit, credit from gledger order by record").rows)
+            out << r.value(0).toString() + "|" + r.value(1).toString() + "|" + r.value(2).toString();
+        return out;
+    };
+    const QStringList rows = ledger();
+    const int journals = count("gltran");
+    TfrmAsstranb f;
+    f.cboType()->setCurrentText("DEPN");
+    f.edtAsset()->setText("A1");
+    f.edtAssetExit();
+    f.cmdExtractClick();
+    ASSERT_EQ(f.grid()->rowCount(), 2);
+    bool opened = false;
+    ui::setWindowHook([&](const ui::WindowRequest&) -> std::optional<int> {
+        opened = true;
+        return ui::ModalCancel;
+    });
+    f.grid()->selectRow(1);
+    f.cmdChangeClick();
+    f.cmdDeleteClick();
+    ui::setWindowHook(nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(prompter_.messages(),
+              QStringList({"Changes not allowed for transactions with dates earlier than 01/05/2024",
+                           "Deletions not allowed for transactions with dates earlier than 01/05/2024"}));
+    SaveResult outcome;
+    EXPECT_FALSE(DeleteAssetTransaction(scalar("select max(record) from gltran").toInt(), "DEPN, A1", &outcome));
+    EXPECT_EQ(outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(outcome.message, "Deletions not allowed for transactions with dates earlier than 01/05/2024");
+    EXPECT_EQ(count("gltran"), journals);
+    EXPECT_EQ(ledger(), rows);
+    f.reject();
 }
 
 }  // namespace

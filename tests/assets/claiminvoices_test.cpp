@@ -3,6 +3,7 @@
 
 #include "assets/claimdocuments.h"
 #include "assets/claiminvoices.h"
+#include "core/globals.h"
 #include "tests/assets/claimsfixture.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,58 @@ TEST_F(ClaimInvoiceTest, FailureAtTheSecondInvoiceLeavesItUnnumbered)
     EXPECT_EQ(scalar("select count(*) from gledger where tranno='IV00007'").toInt(), 2);
     EXPECT_EQ(scalar("select count(*) from arledger").toInt(), 1);
     EXPECT_EQ(scalar("select qtyonhand from stokdat where code='P1'").toDouble(), 9.0);
+}
+
+// Two invoices posted on 31/12/2024, one of them cancelled and unlocked;
+// then a closing kept on that day, changes to earlier years off. Each road
+// of the manager refuses them, its routine too, and nothing moves.
+TEST_F(ClaimInvoiceTest, TheRoadsOfAnInvoiceOfAClosedPeriodAreRefused)
+{
+    claim(warranty("WN1", "D1"), "WC1", "P1", 10.00, QDate(2024, 2, 1));
+    claim(warranty("WN2", "D2"), "WC2", "P1", 20.00, QDate(2024, 2, 1));
+    generate();
+    AssignClaimInvoices();
+    const int posted = scalar("select min(record) from wcbill").toInt();
+    const int cancelled = scalar("select max(record) from wcbill").toInt();
+    const ClaimDocKind k = ClaimDocKind::Invoice;
+    ASSERT_TRUE(CancelClaimInvoice(cancelled).isEmpty());
+    ASSERT_TRUE(ToggleClaimDocLock(k, cancelled).isEmpty());
+    sql("insert into glclose (closedate, keepdata) values ('2024-12-31', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const auto state = [&] {
+        QStringList out;
+        for (const char* t : {"wcbill", "wcbill2", "gledger", "arledger", "stokmove"})
+            out << QString::fromLatin1(t) + "=" + QString::number(count(QString::fromLatin1(t)));
+        for (const db::Row& r : sql("select record, netamt, cancelled, locked from wcbill order by record").rows)
+            out << r.value(0).toString() + "|" + r.value(1).toString() + "|" + r.value(2).toString() + "|" +
+                       r.value(3).toString();
+        return out;
+    };
+    const QStringList before = state();
+    const QString why = "Date cannot be earlier than 01/01/2025";
+    struct Road {
+        const char* what;
+        QString says;
+        QString expected;
+    };
+    const Road roads[] = {
+        {"Change", ClaimDocChangeRefusal(k, ReadClaimDoc(k, posted)), "Changes not allowed for invoices: " + why},
+        {"Delete", ClaimDocDeleteRefusal(k, ReadClaimDoc(k, posted)), "Deletions not allowed for invoice data: " + why},
+        {"Cancel", ClaimDocCancelRefusal(k, ReadClaimDoc(k, posted)), "Cancellations not allowed for invoice data: " + why},
+        {"Remove the cancellation", ClaimDocCancelRefusal(k, ReadClaimDoc(k, cancelled)),
+         "Cancellations not allowed for invoice data: " + why},
+        {"Lock", ClaimDocLockRefusal(k, ReadClaimDoc(k, posted)), "Lock status changes not allowed for invoice data: " + why},
+        {"the delete routine", DeleteClaimInvoice(posted), "Deletions not allowed for invoice data: " + why},
+        {"the cancel routine", CancelClaimInvoice(posted), "Cancellations not allowed for invoice data: " + why},
+        {"the cancel routine, cancelled", CancelClaimInvoice(cancelled), "Cancellations not allowed for invoice data: " + why},
+        {"the lock routine", ToggleClaimDocLock(k, posted), "Lock status changes not allowed for invoice data: " + why},
+    };
+    for (const Road& r : roads) EXPECT_EQ(r.says, r.expected) << r.what;
+    EXPECT_EQ(state(), before);
+    // Changes to earlier years open a kept year again.
+    Settings[slot::AllowPrevYearUpdate] = true;
+    EXPECT_EQ(ClaimDocChangeRefusal(k, ReadClaimDoc(k, posted)), QString());
+    EXPECT_EQ(ToggleClaimDocLock(k, posted), QString());
 }
 
 }  // namespace

@@ -328,7 +328,8 @@ TEST_F(ExpensePaymentTest, ChangeAndDeleteRefusalsFollowTheDatesAndPrinting)
 
 // A numbered document is posted: deleting or cancelling it would take its
 // rows out of a GST-locked period or a closed year. An unnumbered one posts
-// nothing and may go; removing the cancelled status posts nothing either.
+// nothing and may go; removing the cancelled status posts nothing either,
+// which a GST lock allows (a closed year does not).
 TEST_F(ExpensePaymentTest, DeleteAndCancelRefuseAPostedDocumentOfAShutPeriod)
 {
     ClaimDocState d;
@@ -358,6 +359,31 @@ TEST_F(ExpensePaymentTest, GlCreditCodeChecks)
     EXPECT_EQ(CheckGenerationGlCode("3000", false), QStringLiteral("GL code cannot be of DL, CL or AL type"));
     EXPECT_EQ(CheckGenerationGlCode("1500", true), QStringLiteral("GL code cannot be of type DL, CL or AL"));
     EXPECT_EQ(CheckGenerationGlCode("1000", false), QString());
+}
+
+// A payment posted on 30/06/2024, then a closing kept on that day with
+// changes to earlier years off: the routines behind the manager's buttons
+// refuse it inside their transaction, and its rows stay.
+TEST_F(ExpensePaymentTest, ThePaymentRoutinesRefuseAPaymentOfAClosedPeriod)
+{
+    approvedLine("E1", "C1", "6100", 40.00);
+    generate(false);
+    AssignExpensePayments();
+    const int pay = scalar("select record from expay").toInt();
+    const ClaimDocKind k = ClaimDocKind::Payment;
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const double rows = scalar("select sum(debit) + sum(credit) from gledger").toDouble();
+    ASSERT_GT(rows, 0.0);
+    const QString why = "Date cannot be earlier than 01/07/2024";
+    EXPECT_EQ(ClaimDocChangeRefusal(k, ReadClaimDoc(k, pay)), "Changes not allowed for payments: " + why);
+    EXPECT_EQ(DeleteExpensePayment(pay), "Deletions not allowed for payment data: " + why);
+    EXPECT_EQ(CancelExpensePayment(pay), "Cancellations not allowed for payment data: " + why);
+    EXPECT_EQ(ToggleClaimDocLock(k, pay), "Lock status changes not allowed for payment data: " + why);
+    const ClaimDocState after = ReadClaimDoc(k, pay);
+    EXPECT_FALSE(after.cancelled || after.locked);
+    EXPECT_EQ(scalar("select sum(debit) + sum(credit) from gledger").toDouble(), rows);
+    EXPECT_EQ(count("expay2"), 2);
 }
 
 }  // namespace

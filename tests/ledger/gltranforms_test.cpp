@@ -929,6 +929,29 @@ TEST_F(GLTranForms, NumberAndDateRules)
     EXPECT_EQ(form.datTrandate->toolTip(), "Date is not within the batch's date range of 01/05/2024 to 31/12/2024");
 }
 
+// A date the recorded closing shuts is marked as the save refuses it,
+// though the fiscal year (01/01/2024) and the entry dates take it.
+TEST_F(GLTranForms, ADateOfAClosedPeriodIsMarked)
+{
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const int counter = scalar("select nextjvno from prefer").toInt();
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    form.datTrandate->setDate(QDate(2024, 6, 30));
+    EXPECT_FALSE(form.checkField(form.datTrandate));
+    EXPECT_EQ(form.datTrandate->toolTip(), "Date cannot be earlier than 01/07/2024");
+    form.datTrandate->setDate(QDate(2024, 7, 1));
+    EXPECT_TRUE(form.checkField(form.datTrandate));
+    Settings[slot::AllowPrevYearUpdate] = true;  // a kept year takes changes again
+    form.datTrandate->setDate(QDate(2024, 6, 30));
+    EXPECT_TRUE(form.checkField(form.datTrandate));
+    form.setFieldsChanged(false);
+    form.reject();
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), counter);
+}
+
 TEST_F(GLTranForms, AnExpensePaymentIsEditedInTheSameWindow)
 {
     sql("insert into expay (tranno, \"desc\", trannoassigned) values ('', 'Claim', False)");

@@ -168,6 +168,27 @@ TEST_F(GLTranManager, CancelThenUncancel)
     EXPECT_EQ(prompter_.messages().last(), "Cancellation status changes not allowed for locked transactions");
 }
 
+// A closing recorded on 30/06/2024, kept, with changes to earlier years
+// off: the buttons refuse a journal of May before they ask anything, though
+// the fiscal year (01/01/2024) would let it be.
+TEST_F(GLTranManager, TheButtonsRefuseATransactionOfAClosedPeriodBeforeAskingAnything)
+{
+    saved(journal({line(rent, 20, 0), line(bank, 0, 20)}));
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    TfrmGltranb form(mod::ManageGLTransactions);
+    form.show();
+    form.cmdCancelTran->click();
+    form.cmdLock->click();
+    form.button(Op::Delete)->click();
+    EXPECT_EQ(prompter_.messages(),
+              QStringList({"Cancellation status changes not allowed for transactions with dates earlier than 01/07/2024",
+                           "Lock status changes not allowed for transactions with dates earlier than 01/07/2024",
+                           "Deletions not allowed for transactions with dates earlier than 01/07/2024"}));
+    EXPECT_EQ(scalar("select count(*) from gltran where not cancelled and not locked").toInt(), 1);
+    form.reject();
+}
+
 TEST_F(GLTranManager, TransferTargetChecksAndTheMove)
 {
     sql("update prefer set nextjvno=3");

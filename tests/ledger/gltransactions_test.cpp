@@ -2,9 +2,12 @@
 // manager's operations.
 
 #include "core/utils.h"
+#include "services/saveoutcome.h"
 #include "tests/ledger/glfixture.h"
 #include "tests/support/recordingsink.h"
 #include "tests/support/saveoutcomes.h"
+
+#include <functional>
 
 namespace {
 
@@ -498,6 +501,88 @@ TEST_F(GLTransactions, AnExpensePaymentPostsOnlyOnceNumbered)
     EXPECT_EQ(count("expay2"), 2);
     EXPECT_EQ(scalar("select count(*) from gledger where trantype='EXPAY' and tranrecno=:r", {{"r", pay}}).toInt(), 2);
     EXPECT_EQ(scalar("select module from userlog order by record desc").toString(), "Change Expense Claims");
+}
+
+// The closed period is the recorded closing's, whatever the fiscal year
+// (01/01/2024 here) says: each road of a GL transaction with what it says
+// under a closing kept on 30/06/2024 with changes to earlier years off.
+// Allowing those changes opens a kept year; a year brought forward stays
+// shut.
+TEST_F(GLTransactions, EveryRoadJudgesAClosedPeriodByItsRecordedClosing)
+{
+    GLTranSave closedOne = journal({line(rent, 20, 0), line(bank, 0, 20)});
+    const int closedJournal = SaveGLTransaction(closedOne).record;
+    ASSERT_GT(closedJournal, 0);
+    GLTranSave openOne = journal({line(rent, 30, 0), line(bank, 0, 30)});
+    openOne.header.trandate = QDate(2024, 7, 15);
+    const GLTranSaveResult open = SaveGLTransaction(openOne);
+    ASSERT_TRUE(open.ok);
+    sql("insert into expay (tranno, trandate, \"desc\") values ('EP001', '2024-05-10', 'Numbered'), "
+        "('', '2024-05-10', 'Not yet numbered')");
+    const auto payment = [&](const char* tranno) {
+        GLTranSave s = journal({line(rent, 80, 0), line(bank, 0, 80)});
+        s.expense = true;
+        s.adding = false;
+        s.header.tranno = QString::fromLatin1(tranno);
+        s.header.record = scalar("select record from expay where tranno=:n", {{"n", s.header.tranno}}).toInt();
+        return s;
+    };
+    const auto saved = [](GLTranSave s) {
+        const GLTranSaveResult r = SaveGLTransaction(s);
+        EXPECT_EQ(r.ok, r.outcome.outcome == SaveOutcome::Saved);
+        return r.ok ? QString() : r.outcome.message;
+    };
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const int headers = count("gltran");
+    const int counter = scalar("select nextjvno from prefer").toInt();
+
+    const QString changes = "Changes not allowed for transactions with dates earlier than 01/07/2024";
+    const QString date = "Date cannot be earlier than 01/07/2024";
+    struct Road {
+        const char* what;
+        std::function<QString()> run;
+        QString says;
+    };
+    const Road roads[] = {
+        {"the manager's Change", [&] { return GLTranRefusalOf(GLTranOperation::Change, ReadGLTranStatus(closedJournal)); }, changes},
+        {"the manager's Transfer (no ledger row moves)",
+         [&] { return GLTranRefusalOf(GLTranOperation::Transfer, ReadGLTranStatus(closedJournal)); }, ""},
+        {"a journal on the closing day",
+         [&] {
+             GLTranSave s = journal({line(rent, 5, 0), line(bank, 0, 5)});
+             s.header.trandate = QDate(2024, 6, 30);
+             return saved(s);
+         },
+         date},
+        {"a journal moved into the closed period",
+         [&] {
+             GLTranSave s = openOne;
+             s.adding = false;
+             s.header.record = open.record;
+             s.header.tranno = open.tranno;
+             s.header.trandate = QDate(2024, 6, 20);
+             return saved(s);
+         },
+         date},
+        {"a change of a numbered expense payment", [&] { return saved(payment("EP001")); }, changes},
+        {"a change of one not yet numbered (it posts nothing)", [&] { return saved(payment("")); }, ""},
+    };
+    for (const Road& r : roads) EXPECT_EQ(r.run(), r.says) << r.what;
+    EXPECT_EQ(count("gltran"), headers);
+    EXPECT_EQ(scalar("select nextjvno from prefer").toInt(), counter);
+    EXPECT_EQ(scalar("select trandate from gltran where record=:r", {{"r", open.record}}).toDate(), QDate(2024, 7, 15));
+
+    // Changes to earlier years open a kept year...
+    Settings[slot::AllowPrevYearUpdate] = true;
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Cancel, ReadGLTranStatus(closedJournal)), "");
+    EXPECT_EQ(roads[2].run(), "");
+    // ...never one brought forward.
+    sql("insert into glclose (closedate, keepdata) values ('2024-03-31', False)");
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Lock, ReadGLTranStatus(closedJournal)), "");
+    GLTranSave carried = journal({line(rent, 5, 0), line(bank, 0, 5)});
+    carried.header.trandate = QDate(2024, 3, 31);
+    EXPECT_EQ(saved(carried), "Date cannot be earlier than 01/04/2024");
 }
 
 }  // namespace

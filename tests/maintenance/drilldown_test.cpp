@@ -157,6 +157,13 @@ TEST_F(DrilldownTest, RefusalsBeforeADocumentOpens)
     f.grdRows->setCurrentCell(rowOf(f, "OLD"), 0);
     f.openRow(true);
     EXPECT_EQ(opened_, QStringList({"TfrmSalesdet:1000910:DRILLDOWN:DI1"}));
+    // A year whose balances were brought forward stays shut all the same.
+    sql("insert into glclose (closedate, keepdata) values ('2024-05-02', False)");
+    opened_.clear();
+    prompter_.clear();
+    f.openRow(true);
+    EXPECT_EQ(prompter_.messages(), QStringList({"Changes not allowed for transactions with dates earlier than 03/05/2024"}));
+    EXPECT_TRUE(opened_.isEmpty());
     // The header query is back to its own text afterwards.
     EXPECT_FALSE(dtaQry3->qrySales.sqlText().contains("a.record=:nRecord"));
 }

@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "maintenance/importcsn.h"
 #include "tests/support/companyfixture.h"
 #include "tests/support/progresslog.h"
@@ -127,4 +128,49 @@ TEST_F(ImportCsnTest, MarksSurviveByInvoiceNumber)
     for (const CsnMark& k : back) marks << k.invno + "=" + k.imptype;
     EXPECT_EQ(marks, QStringList({"I1B=", "I2=", "I3=S"}));
     EXPECT_EQ(back.at(0).arpname, "First Debtor");
+}
+
+// A closing kept on 01/01/2024 with changes to earlier years off: an
+// invoice of that day marked for the import refuses it by its line, and so
+// do consignment data of that day the import would remove; nothing is
+// removed or copied.
+TEST_F(ImportCsnTest, AClosedPeriodRefusesTheImport)
+{
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    sql("insert into glclose (closedate, keepdata) values ('2024-01-01', True)");
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const qint64 a = item("A");
+    invoice("A1", a, 6, "");
+    invoice("A2", a, 6, "C");
+    invoice("SA", a, 2, "S");
+    struct Case {
+        const char* what;
+        const char* mark;     // the mark of A1, dated 01/01/2024
+        const char* earlier;  // a delivery stored before the import
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a delivery of the closed day", "C", "2024-01-02", "Line 1, field date: Date cannot be earlier than 02/01/2024"},
+        {"a sale of the closed day", "S", "2024-01-02", "Line 1, field date: Date cannot be earlier than 02/01/2024"},
+        {"a delivery of the closed day to remove", "", "2024-01-01",
+         "Consignment data dated in a closed period cannot be removed: Date cannot be earlier than 02/01/2024"},
+        {"nothing of the closed day", "", "2024-01-02", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"consign", "consign2", "csnsale", "csnsale2"}) sql(QStringLiteral("delete from ") + t);
+        sql("insert into consign (invno, date) values ('OLD', :d)", {{"d", QString::fromLatin1(c.earlier)}});
+        marks_[0].imptype = QString::fromLatin1(c.mark);
+        const CsnImportOutcome o = ImportConsignments(marks_, 1, {});
+        EXPECT_EQ(o.error, QString::fromLatin1(c.error));
+        if (*c.error) {
+            EXPECT_EQ(o.result, CsnImportOutcome::Failed);
+            EXPECT_GT(delivery("OLD"), 0);                       // nothing removed
+            EXPECT_EQ(count("consign") + count("csnsale"), 1);  // nothing copied
+        } else {
+            EXPECT_EQ(o.result, CsnImportOutcome::Done);
+            EXPECT_EQ(delivery("OLD"), 0);
+            EXPECT_GT(delivery("A2"), 0);
+        }
+    }
 }

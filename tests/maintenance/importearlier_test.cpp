@@ -328,6 +328,23 @@ TEST_F(ImportEarlierTest, AHostileEarlierFolderIsRefusedWholeByTableRowAndField)
     }
 }
 
+// The books closed on 31/12/2023 take the earlier edition's 2024; closed
+// (kept, changes to earlier years off) on 30/06/2024 they refuse it by the
+// first posted row dated there, with nothing imported.
+TEST_F(ImportEarlierTest, APostedRowOfAClosedPeriodRefusesTheImport)
+{
+    Settings[slot::AllowPrevYearUpdate] = false;
+    makeSource(fullSource());
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    const QString before = companyRows();
+    const EarlierImportOutcome o = ImportEarlierEdition(src_);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.error, "Table GLEDGER, row 1, field trandate: Date cannot be earlier than 01/07/2024. Nothing was imported.");
+    EXPECT_EQ(companyRows(), before);
+    sql("update glclose set closedate='2023-12-31'");
+    EXPECT_TRUE(ImportEarlierEdition(src_).ok);
+}
+
 TEST_F(ImportEarlierTest, WindowRunsTheImportOnItsRunnerAndEndsWithItsText)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "core/globals.h"
 #include "maintenance/importgi.h"
 #include "platform/db/workstations.h"
 #include "platform/paradox/paradoxtable.h"
@@ -159,6 +160,38 @@ TEST_F(ImportGiTest, PostingNumbersGroupsAndReplacesByImportId)
     ASSERT_EQ(PostGiRows("GT1", "X' or ''='").result, GiPostOutcome::Done);
     EXPECT_EQ(scalar("select count(*) from gltran where tranno='OTHER'").toInt(), 1);
     EXPECT_EQ(scalar("select count(*) from gltran where impgid='G1'").toInt(), 1);
+}
+
+// Rows validated before a closing was recorded (kept on 01/03/2024,
+// changes to earlier years off): the posting judges them again and refuses
+// by the line of one dated in the closed period, as it refuses to replace
+// an earlier posting of the ID dated there. Nothing is posted either way.
+TEST_F(ImportGiTest, APostingIntoAClosedPeriodIsRefusedWhole)
+{
+    Settings[slot::AllowPrevYearUpdate] = false;
+    const auto load = [&](const QVector<QVector<QVariant>>& Rows) {
+        write(Rows);
+        ASSERT_TRUE(LoadGiFile(file_).ok);
+        ASSERT_EQ(ValidateGiRows().errors, 0);
+    };
+    load({giRow(QDate(2024, 3, 2), "PAYMENT", 10, "A", "B"), giRow(QDate(2024, 3, 1), "PAYMENT", 20, "A", "B")});
+    sql("insert into glclose (closedate, keepdata) values ('2024-03-01', True)");
+    GiPostOutcome o = PostGiRows("GT1", "G1");
+    EXPECT_EQ(o.result, GiPostOutcome::Failed);
+    EXPECT_EQ(o.error, "Line 2, field date: Date cannot be earlier than 02/03/2024. Nothing was posted.");
+    EXPECT_EQ(count("gltran"), 0);
+    EXPECT_EQ(count("impgi"), 2);
+
+    sql("delete from glclose");
+    ASSERT_EQ(PostGiRows("GT1", "G1").result, GiPostOutcome::Done);
+    ASSERT_EQ(count("gltran"), 2);
+    load({giRow(QDate(2024, 3, 5), "PAYMENT", 30, "A", "B")});
+    sql("insert into glclose (closedate, keepdata) values ('2024-03-01', True)");
+    o = PostGiRows("GT1", "G1");
+    EXPECT_EQ(o.error, "The transactions of import ID G1 dated in a closed period cannot be replaced: Date cannot be "
+                       "earlier than 02/03/2024. Nothing was posted.");
+    EXPECT_EQ(count("gltran"), 2);
+    EXPECT_EQ(count("impgi"), 1);
 }
 
 TEST_F(ImportGiTest, UnreadableFilesLeaveImpgiEmpty)

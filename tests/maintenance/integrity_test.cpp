@@ -7,6 +7,7 @@
 #include "tests/documents/docfixture.h"
 #include "tests/ledger/glfixture.h"
 
+#include "app/preferences.h"
 #include "assets/claiminvoices.h"
 #include "assets/expensepayments.h"
 #include "assets/expenseposting.h"
@@ -860,6 +861,143 @@ TEST_F(Integrity, TheUpgradeMendsClearedRowsStoredWithoutTheirLine)
               scalar("select count(*) from gledger where trantype='GLTRAN' and not cleared").toInt());
     ASSERT_TRUE(rebuild().committed());
     EXPECT_EQ(cleared(), marks);
+}
+
+// A closed period is judged by its recorded closing, whatever the
+// preferences say. The preferences saved as a user saves them, with Changes
+// on the row as read.
+class ClosedPeriodRoads : public Integrity {
+protected:
+    void savePreferences(const QVariantMap& changes)
+    {
+        PreferencesEdit e = ReadPreferencesForEdit();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) e.values.insert(it.key(), it.value());
+        ASSERT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+    }
+
+    QStringList rowsOf(const char* select)
+    {
+        QStringList out;
+        for (const db::Row& r : sql(select).rows) {
+            QStringList cells;
+            for (const QVariant& v : r) cells << v.toString();
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    int gltranOf(const QString& tranno)
+    {
+        return scalar("select record from gltran where tranno=:n", {{"n", tranno}}).toInt();
+    }
+
+    GLTranSave journal(const QDate& date, double amount)
+    {
+        GLTranSave s = glTran("3", {glLine(expenses, amount, 0), glLine(bank, 0, amount)}, "Accrued expenses");
+        s.header.trandate = date;
+        return s;
+    }
+};
+
+// A year closed keeping its data, changes to earlier years off; the user
+// then moves "Current Yr." back to the closed year. The journals of the
+// closed period stay as the closing left them: no cancel, removal of the
+// cancellation, lock, change or delete, and no new journal dated there.
+TEST_F(ClosedPeriodRoads, AKeptClosedPeriodStaysClosedWhenTheCurrentYearIsMovedBack)
+{
+    const int open = gltranOf(saveGL(journal(QDate(2024, 5, 15), 50)).tranno);
+    const int rent = scalar("select record from gltran where \"desc\"='Rent'").toInt();
+    ASSERT_TRUE(CancelGLTran(rent));
+    ASSERT_TRUE(ToggleGLTranLock(rent, true));  // a cancelled one is locked
+    const QDate close(2024, 6, 30);
+    closeYear(close, true);
+    ASSERT_TRUE(rebuild().committed());
+    savePreferences({{"currentyear", 2024}, {"entrydate1", QDate(2024, 1, 1)}, {"entrydate2", QDate(2025, 12, 31)}});
+    ASSERT_EQ(Settings[slot::FiscalYearStart].toDate(), QDate(2024, 1, 1));
+    ASSERT_FALSE(Settings[slot::AllowPrevYearUpdate].toBool());
+
+    const QStringList figures = trialBalanceUpTo(close);
+    const QStringList headers = rowsOf("select record, trandate, tranno, amt, locked, cancelled from gltran order by record");
+    const QStringList counters = rowsOf("select * from prefer");  // the numbering counters among them
+    const QString cancelWords = "Cancellation status changes not allowed for transactions with dates earlier than 01/07/2024";
+    const QString lockWords = "Lock status changes not allowed for transactions with dates earlier than 01/07/2024";
+    const QString changeWords = "Changes not allowed for transactions with dates earlier than 01/07/2024";
+    const QString deleteWords = "Deletions not allowed for transactions with dates earlier than 01/07/2024";
+    // What the manager says before it asks anything...
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Cancel, ReadGLTranStatus(open)), cancelWords);
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Cancel, ReadGLTranStatus(rent)), cancelWords);
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Lock, ReadGLTranStatus(open)), lockWords);
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Change, ReadGLTranStatus(open)), changeWords);
+    EXPECT_EQ(GLTranRefusalOf(GLTranOperation::Delete, ReadGLTranStatus(open)), deleteWords);
+    // ...and what the routines behind the buttons say, with nothing written.
+    const auto refused = [](const char* what, bool done, const SaveResult& outcome, const QString& words) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(outcome.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(outcome.message, words);
+    };
+    SaveResult outcome;
+    refused("cancel", CancelGLTran(open, &outcome), outcome, cancelWords);
+    refused("remove the cancellation", UncancelGLTran(rent, &outcome), outcome, cancelWords);
+    refused("lock", ToggleGLTranLock(open, false, &outcome), outcome, lockWords);
+    refused("delete", DeleteGLTransaction(open, "Delete GL Tran", "DELETE", std::nullopt, &outcome), outcome, deleteWords);
+    GLTranSave added = journal(QDate(2024, 5, 20), 30);
+    const GLTranSaveResult add = SaveGLTransaction(added);
+    refused("a new journal", add.ok, add.outcome, "Date cannot be earlier than 01/07/2024");
+    EXPECT_FALSE(add.numberAssigned);
+    // Moved out of the closed period, the journal would take its figures
+    // with it.
+    GLTranSave moved = journal(QDate(2024, 7, 15), 50);
+    moved.adding = false;
+    moved.header.record = open;
+    moved.header.tranno = scalar("select tranno from gltran where record=:r", {{"r", open}}).toString();
+    const GLTranSaveResult change = SaveGLTransaction(moved);
+    refused("a change", change.ok, change.outcome, changeWords);
+
+    EXPECT_EQ(trialBalanceUpTo(close), figures);
+    EXPECT_EQ(rowsOf("select record, trandate, tranno, amt, locked, cancelled from gltran order by record"), headers);
+    EXPECT_EQ(rowsOf("select * from prefer"), counters);
+    // A journal of the open year is saved as ever.
+    GLTranSave later = journal(QDate(2024, 7, 15), 30);
+    EXPECT_TRUE(SaveGLTransaction(later).ok);
+    // The payment's cheque of May, presented in July, is reconciled: a
+    // cleared mark changes no figure of the closed period.
+    QList<BankRecRow> marks = ExtractBankRec(bank, QDate(2024, 7, 1), QDate(2024, 7, 31), BankRecStatus::Uncleared);
+    const auto cheque = std::find_if(marks.begin(), marks.end(), [](const BankRecRow& r) { return r.credit == 150; });
+    ASSERT_NE(cheque, marks.end());
+    TickBankRecRow(*cheque);
+    cheque->cleardate = QDate(2024, 7, 5);
+    EXPECT_TRUE(SaveBankRec(marks).saved());
+    EXPECT_EQ(trialBalanceUpTo(close), figures);
+}
+
+// A year closed bringing its balances forward, changes to earlier years on,
+// the allowed entry dates widened back to the closed year: a journal dated
+// there would never be posted (the rebuild drops what the closing carried).
+// It is refused, and nothing is numbered or written.
+TEST_F(ClosedPeriodRoads, AJournalOfABroughtForwardYearIsRefusedUnnumbered)
+{
+    closeYear(QDate(2024, 12, 31), false);
+    ASSERT_TRUE(rebuild(true).committed());
+    savePreferences({{"allowprevyrupd", true}, {"entrydate1", QDate(2024, 1, 1)}});
+    ASSERT_TRUE(Settings[slot::AllowPrevYearUpdate].toBool());
+    const QStringList counters = rowsOf("select * from prefer");  // the numbering counters among them
+    const int headers = scalar("select count(*) from gltran").toInt();
+    const int rows = scalar("select count(*) from gledger").toInt();
+
+    GLTranSave s = journal(QDate(2024, 5, 15), 40);
+    const GLTranSaveResult r = SaveGLTransaction(s);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outcome.outcome, SaveOutcome::Refused);
+    EXPECT_EQ(r.outcome.message, "Date cannot be earlier than 01/01/2025");
+    EXPECT_FALSE(r.numberAssigned);
+    EXPECT_EQ(rowsOf("select * from prefer"), counters);
+    EXPECT_EQ(scalar("select count(*) from gltran").toInt(), headers);
+    EXPECT_EQ(scalar("select count(*) from gledger").toInt(), rows);
+    // The first day after the closing takes it.
+    s.header.trandate = QDate(2025, 1, 1);
+    EXPECT_TRUE(SaveGLTransaction(s).ok);
+    EXPECT_NE(rowsOf("select * from prefer"), counters);
 }
 
 }  // namespace
