@@ -110,28 +110,40 @@ void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
     }
 }
 
-QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed)
+namespace {
+
+// The last day the books are shut to: a year brought forward is shut; a
+// year kept is shut while changes to earlier years are off. Invalid when
+// nothing is shut.
+QDate shutUpTo(const ClosedYear& Closed)
 {
-    if (!Date.isValid()) return QString();
-    // A year closed keeping its data takes postings only while changes to
-    // earlier years are allowed; one whose balances were brought forward
-    // takes none (the rebuild would not post them again).
-    QDate shutUpTo = Closed.broughtForwardUpTo;
+    QDate shut = Closed.broughtForwardUpTo;
     if (!Settings[slot::AllowPrevYearUpdate].toBool() && Closed.keptUpTo.isValid() &&
-        (!shutUpTo.isValid() || Closed.keptUpTo > shutUpTo))
-        shutUpTo = Closed.keptUpTo;
-    if (shutUpTo.isValid() && Date <= shutUpTo) return S("Date cannot be earlier than ") + DateToStr(shutUpTo.addDays(1));
-    return QString();
+        (!shut.isValid() || Closed.keptUpTo > shut))
+        shut = Closed.keptUpTo;
+    return shut;
 }
 
-QString CheckClosedPeriod(const QDate& Date) { return Date.isValid() ? CheckClosedPeriod(Date, ReadClosedYear()) : QString(); }
+}  // namespace
+
+QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed)
+{
+    const QDate shut = shutUpTo(Closed);
+    return Date.isValid() && shut.isValid() && Date <= shut ? DateToStr(shut.addDays(1)) : QString();
+}
 
 QString ClosedPeriodOpensOn(const QDate& Date)
 {
-    static const QString prefix = S("Date cannot be earlier than ");
-    const QString why = CheckClosedPeriod(Date);
-    return why.startsWith(prefix) ? why.mid(prefix.size()) : why;
+    return Date.isValid() ? ClosedPeriodOpensOn(Date, ReadClosedYear()) : QString();
 }
+
+QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed)
+{
+    const QString opens = ClosedPeriodOpensOn(Date, Closed);
+    return opens.isEmpty() ? QString() : S("Date cannot be earlier than ") + opens;
+}
+
+QString CheckClosedPeriod(const QDate& Date) { return Date.isValid() ? CheckClosedPeriod(Date, ReadClosedYear()) : QString(); }
 
 QString CheckGeneratedDocumentDate(const QDate& Date)
 {

@@ -75,6 +75,7 @@ QString CheckClosedPeriod(const QDate& Date);
 // The day CheckClosedPeriod names for Date (the first after the books are
 // closed to, "dd/mm/yyyy"), for the refusals worded "... with dates earlier
 // than " + it; empty when Date is open.
+QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed);
 QString ClosedPeriodOpensOn(const QDate& Date);
 
 // Why a document a job generates may not be dated Date, as the entry
