@@ -11,6 +11,7 @@
 #include "services/formats.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
+#include "services/numbering.h"
 #include "services/companydata.h"
 #include "services/saveoutcome.h"
 #include "services/statements.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 QString PreferMailTrustFile;
@@ -214,6 +216,44 @@ QString CheckPreferBatches(bool Ticked)
         "Batch processing cannot be turned off if more than one batch ID per module has been created");
 }
 
+const std::array<PreferNumberingRow, 18>& PreferNumberingRows()
+{
+    static const std::array<PreferNumberingRow, 18> rows = {{
+        {"General Ledger", "&Receipt:", "rct"},
+        {"General Ledger", "&Journal Vr.:", "jv"},
+        {"General Ledger", "Pett&y Cash Vr.:", "pc"},
+        {"General Ledger", "Pay&ment Vr.:", "pv"},
+        {"General Ledger", "&Other Vr.:", "ot"},
+        {"Debtors' Ledger", "&Invoice/DO:", "inv"},
+        {"Debtors' Ledger", "Cr&edit Note:", "cn"},
+        {"Debtors' Ledger", "De&bit Note:", "dn"},
+        {"Debtors' Ledger", "&Quotation:", "qt"},
+        {"Debtors' Ledger", "Sales Order:", "ord"},
+        {"Debtors' Ledger", "Consi&gn. Dlvry:", "csn"},
+        {"Debtors' Ledger", "Consign. Sales:", "csnsale"},
+        {"Debtors' Ledger", "Consign. Retn.:", "csnretn"},
+        {"Creditors' Ledger", "&Debit Note:", "cdn"},
+        {"Creditors' Ledger", "P&urchase Order:", "po"},
+        {"Creditors' Ledger", "Con&sign. Retn.:", "csncretn"},
+        {"Creditors' Ledger", "Consign. Sales:", "csncsale"},
+        {"Stock Ledger", "Adjus&tment:", "sa"},
+    }};
+    return rows;
+}
+
+QString PreferNextField(const QString& Stem)
+{
+    return Stem == QLatin1String("ord") ? QStringLiteral("ordnextno")
+                                        : QStringLiteral("next") + Stem + QStringLiteral("no");
+}
+
+QString CheckPreferNumbering(const QString& Stem, const QString& Prefix, int Next, int LeftZeroes,
+                             const QString& Suffix)
+{
+    // The boxes keep what they are given in capitals; the length is the same.
+    return CheckDocumentNumbering(Stem, Prefix, Next, LeftZeroes, Suffix);
+}
+
 bool PreferColumnNeverWritten(const QString& Column)
 {
     static const QSet<QString> never = [] {
@@ -251,6 +291,8 @@ PreferencesEdit ReadPreferencesForEdit()
 
 PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedFlag)
 {
+    Edit.refusedNumbering.clear();
+    Edit.refusedNumberingReason.clear();
     if (FieldsChangedFlag && !Edit.emailTested &&
         Edit.values.value(QStringLiteral("emailsvr")).toString().trimmed() != QLatin1String("-")) {
         ui::showWarning(QStringLiteral(
@@ -286,6 +328,26 @@ PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedF
         if (!tooLong.isEmpty()) {
             ui::showWarning(QStringLiteral("The preferences have not been saved. ") + tooLong);
             return PreferencesSaveResult::Failed;
+        }
+        // Every row's next number must fit the documents it numbers, lest
+        // each of their saves be refused. A counter the user left alone is
+        // judged as stored now: another workstation may have moved it on.
+        const db::Result stored = cdata::select(QStringLiteral("select * from prefer"));
+        for (const PreferNumberingRow& row : PreferNumberingRows()) {
+            const QString stem = QLatin1String(row.stem);
+            const QString next = PreferNextField(stem);
+            const bool typed =
+                std::any_of(changes.cbegin(), changes.cend(), [&](const auto& c) { return c.first == next; });
+            const int counter =
+                typed || stored.rows.isEmpty() ? values.value(next).toInt() : stored.value(0, next).toInt();
+            const QString reason = CheckPreferNumbering(stem, values.value(stem + QStringLiteral("prefix")).toString(),
+                                                        counter, values.value(stem + QStringLiteral("lpad")).toInt(),
+                                                        values.value(stem + QStringLiteral("suffix")).toString());
+            if (reason.isEmpty()) continue;
+            Edit.refusedNumbering = stem;
+            Edit.refusedNumberingReason = reason;
+            ui::showWarning(QStringLiteral("The preferences have not been saved. ") + reason);
+            return PreferencesSaveResult::NumberTooLong;
         }
         if (!changes.isEmpty()) {
             cdata::update(QStringLiteral("prefer"), Edit.original.value(QStringLiteral("record")).toLongLong(),

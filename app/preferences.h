@@ -53,6 +53,25 @@ bool MoreThanOneBatchPerModule();
 // The batch rule's reason when the box is cleared.
 QString CheckPreferBatches(bool Ticked);
 
+// ---- document numbering ---------------------------------------------------------
+
+// The numbering rows of the Source Docs pages, top to bottom: the page, the
+// caption and the stem of the row's `prefer` fields (stem + "prefix",
+// "suffix" and "lpad", and the counter PreferNextField).
+struct PreferNumberingRow {
+    const char* page;     // "Debtors' Ledger"
+    const char* caption;  // "&Invoice/DO:"
+    const char* stem;     // "inv"
+};
+const std::array<PreferNumberingRow, 18>& PreferNumberingRows();
+// The counter field of a stem: "nextinvno"; "ordnextno" for sales orders.
+QString PreferNextField(const QString& Stem);
+// A row's prefix, digits and suffix: refused (the reason) when the number
+// they make of the counter Next is longer than the documents numbered by
+// the row keep it (CheckDocumentNumbering); empty when it fits.
+QString CheckPreferNumbering(const QString& Stem, const QString& Prefix, int Next, int LeftZeroes,
+                             const QString& Suffix);
+
 // ---- the working copy and its save ----------------------------------------------
 
 struct PreferencesEdit {
@@ -63,6 +82,9 @@ struct PreferencesEdit {
     QString backupDir;
     QString barcodeType = QStringLiteral("EAN13");  // "EAN13", "CODE39" or "CODE128"
     bool emailTested = false;
+    // After a save refused with NumberTooLong: the stem of the row and why.
+    QString refusedNumbering;
+    QString refusedNumberingReason;
 };
 
 // Reads the one preferences row (an empty edit when there is none): the GL
@@ -73,6 +95,7 @@ PreferencesEdit ReadPreferencesForEdit();
 enum class PreferencesSaveResult {
     Saved,            // written and committed; Settings refreshed
     EmailTestNeeded,  // the e-mail parameters want a successful test first (warned)
+    NumberTooLong,    // a numbering row makes numbers too long (warned, named in the edit)
     Failed,           // rolled back (warned); Settings as they were
 };
 
@@ -85,9 +108,13 @@ enum class PreferencesSaveResult {
 // meanwhile, the numbering counters above all), and the "CHGPREFER" user-log
 // row is written when logging is on by the new setting. After the commit
 // the Settings slots that hold preferences take the new values (and the
-// price and quantity formats are applied). Any error rolls everything back
-// and warns "The preferences could not be saved at this time. Please try
-// again later.".
+// price and quantity formats are applied). A numbering row of the Source
+// Docs pages whose next number (of the counter typed, else of the counter
+// as stored at the save) would not fit its documents refuses the save with
+// NumberTooLong, warning "The preferences have not been saved. " and the
+// row's CheckPreferNumbering reason; nothing is written. Any error rolls
+// everything back and warns "The preferences could not be saved at this
+// time. Please try again later.".
 PreferencesSaveResult SavePreferences(PreferencesEdit& Edit, bool FieldsChangedFlag);
 
 // Columns the dialog never writes (other parts of the program keep them).

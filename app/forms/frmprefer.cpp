@@ -28,40 +28,6 @@ namespace {
 
 constexpr int GLLookupCode = 9000155;
 
-struct SourceRow {
-    const char* page;
-    const char* caption;
-    const char* stem;
-};
-
-// The numbering rows of the Source Docs pages, top to bottom.
-const SourceRow kSourceRows[] = {
-    {"General Ledger", "&Receipt:", "rct"},
-    {"General Ledger", "&Journal Vr.:", "jv"},
-    {"General Ledger", "Pett&y Cash Vr.:", "pc"},
-    {"General Ledger", "Pay&ment Vr.:", "pv"},
-    {"General Ledger", "&Other Vr.:", "ot"},
-    {"Debtors' Ledger", "&Invoice/DO:", "inv"},
-    {"Debtors' Ledger", "Cr&edit Note:", "cn"},
-    {"Debtors' Ledger", "De&bit Note:", "dn"},
-    {"Debtors' Ledger", "&Quotation:", "qt"},
-    {"Debtors' Ledger", "Sales Order:", "ord"},
-    {"Debtors' Ledger", "Consi&gn. Dlvry:", "csn"},
-    {"Debtors' Ledger", "Consign. Sales:", "csnsale"},
-    {"Debtors' Ledger", "Consign. Retn.:", "csnretn"},
-    {"Creditors' Ledger", "&Debit Note:", "cdn"},
-    {"Creditors' Ledger", "P&urchase Order:", "po"},
-    {"Creditors' Ledger", "Con&sign. Retn.:", "csncretn"},
-    {"Creditors' Ledger", "Consign. Sales:", "csncsale"},
-    {"Stock Ledger", "Adjus&tment:", "sa"},
-};
-
-QString nextField(const QString& stem)
-{
-    return stem == QLatin1String("ord") ? QStringLiteral("ordnextno")
-                                        : QStringLiteral("next") + stem + QStringLiteral("no");
-}
-
 QString cap(const QString& s)
 {
     return s.left(1).toUpper() + s.mid(1);
@@ -309,11 +275,12 @@ QWidget* TfrmPrefer::buildSourceDocs()
         grids.insert(QString::fromLatin1(title), g);
         pagSource->addTab(p, QString::fromLatin1(title));
     }
-    for (const SourceRow& r : kSourceRows) {
+    for (const PreferNumberingRow& r : PreferNumberingRows()) {
         QGridLayout* g = grids.value(QString::fromLatin1(r.page));
         const QString stem = QString::fromLatin1(r.stem);
         const int row = g->rowCount();
-        auto* next = bind(spin(1, 99999999, 1), QStringLiteral("spn") + cap(nextField(stem)), nextField(stem));
+        auto* next =
+            bind(spin(1, 99999999, 1), QStringLiteral("spn") + cap(PreferNextField(stem)), PreferNextField(stem));
         auto* prefix = bind(new ui::CodeEdit, QStringLiteral("edt") + cap(stem) + QStringLiteral("prefix"),
                             stem + QStringLiteral("prefix"));
         auto* suffix = bind(new ui::CodeEdit, QStringLiteral("edt") + cap(stem) + QStringLiteral("suffix"),
@@ -328,6 +295,7 @@ QWidget* TfrmPrefer::buildSourceDocs()
         g->addWidget(prefix, row, 2);
         g->addWidget(suffix, row, 3);
         g->addWidget(lpad, row, 4);
+        numbering_.append({stem, next, prefix, suffix, lpad, pagSource->indexOf(g->parentWidget())});
     }
     connect(pagSource, &QTabWidget::currentChanged, this, [this](int index) {
         if (QWidget* p = pagSource->widget(index)) {
@@ -552,6 +520,9 @@ void TfrmPrefer::FormShow()
     loadControls();
 
     for (int i = 0; i < glBoxes.size(); ++i) checkGLBox(i);
+    // Preferences saved before numbers were checked may make numbers too
+    // long: the row shows it at once.
+    for (const NumberingBoxes& row : std::as_const(numbering_)) checkField(row.prefix);
 
     pagPrefer->setCurrentIndex(0);
     pagSource->setCurrentIndex(0);
@@ -601,6 +572,13 @@ void TfrmPrefer::setupChecks()
     connect(chkBatches, &QCheckBox::clicked, this, [this] {
         if (!closing_) checkField(chkBatches);
     });
+    // A numbering row's next number must fit the documents it numbers: the
+    // box left is marked while it does not; once it does, the row's other
+    // boxes are cleared too.
+    for (int i = 0; i < numbering_.size(); ++i) {
+        const NumberingBoxes& row = numbering_[i];
+        for (QWidget* box : row.boxes()) addField(box, [this, i, box] { return checkNumbering(i, box); });
+    }
     for (int i = 0; i < glBoxes.size(); ++i) {
         ui::CodeEdit* box = glBoxes[i];
         addField(box, [this, i] {
@@ -622,6 +600,24 @@ void TfrmPrefer::setupChecks()
             }
         });
     }
+}
+
+QList<QWidget*> TfrmPrefer::NumberingBoxes::boxes() const
+{
+    return {next, prefix, suffix, lpad};
+}
+
+QString TfrmPrefer::checkNumbering(int Row, QWidget* Left)
+{
+    const NumberingBoxes& row = numbering_[Row];
+    const QString reason =
+        CheckPreferNumbering(row.stem, row.prefix->text(), row.next->value(), row.lpad->value(), row.suffix->text());
+    if (reason.isEmpty()) {
+        for (QWidget* box : row.boxes()) {
+            if (box != Left) markField(box, true);
+        }
+    }
+    return reason;
 }
 
 void TfrmPrefer::checkGLBox(int Index)
@@ -712,6 +708,15 @@ bool TfrmPrefer::cmdOKClick()
         case PreferencesSaveResult::EmailTestNeeded:
             pagPrefer->setCurrentIndex(3);
             cmdTest->setFocus();
+            return false;
+        case PreferencesSaveResult::NumberTooLong:
+            for (const NumberingBoxes& row : std::as_const(numbering_)) {
+                if (row.stem != edit_.refusedNumbering) continue;
+                pagPrefer->setCurrentIndex(2);
+                pagSource->setCurrentIndex(row.page);
+                markField(row.prefix, false, edit_.refusedNumberingReason);
+                row.prefix->setFocus();
+            }
             return false;
         case PreferencesSaveResult::Failed:
             pagPrefer->setCurrentIndex(0);

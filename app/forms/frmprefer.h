@@ -100,11 +100,25 @@ private:
     void collectValues();
     bool cmdOKClick();
     void checkGLBox(int Index);
+    // The rule of numbering row Row, run when its box Left is left.
+    QString checkNumbering(int Row, QWidget* Left);
     void pageChanged(int Index);
     void highlightTab(int Index);
     std::array<int, 5> ages() const;
 
+    // The boxes of a numbering row of the Source Docs pages.
+    struct NumberingBoxes {
+        QString stem;
+        ui::SpinEdit* next;
+        ui::CodeEdit* prefix;
+        ui::CodeEdit* suffix;
+        ui::SpinEdit* lpad;
+        int page;  // of pagSource
+        QList<QWidget*> boxes() const;
+    };
+
     PreferencesEdit edit_;
+    QList<NumberingBoxes> numbering_;  // in PreferNumberingRows() order
     QList<Binding> bindings_;
     QHash<QString, QWidget*> named_;
     bool shown_ = false;

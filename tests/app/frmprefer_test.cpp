@@ -230,6 +230,54 @@ TEST_F(FrmPreferTest, SaveRefreshesPriceFormatAndTellsTheOpener)
               scalar("select record from glac where glcode='400-000'").toInt());
 }
 
+// A numbering row whose next number would not fit its documents marks the
+// box left and keeps Save from going through; once it fits, the row is
+// clear. An older company's row that already does not fit is marked on
+// opening.
+TEST_F(FrmPreferTest, ANumberingRowThatCannotFitIsMarked)
+{
+    sql("insert into glac (glcode, glname, gltype) values ('400-000', 'TRADE CREDITORS', 'CL')");
+    const char* codes[9] = {"500-000", "500-000", "500-000", "500-000", "300-000",
+                            "500-000", "500-000", "500-000", "400-000"};
+    for (int i = 0; i < 9; ++i) type(form_->glBoxes[i], codes[i]);
+    ASSERT_EQ(form_->invalidFieldCount(), 0);
+
+    QWidget* prefix = form_->control("edtInvprefix");
+    QWidget* suffix = form_->control("edtInvsuffix");
+    auto* lpad = qobject_cast<ui::SpinEdit*>(form_->control("spnInvlpad"));
+    ASSERT_NE(lpad, nullptr);
+    type(prefix, "ABCDEFGHIJ");  // 10 + 5 digits
+    EXPECT_FALSE(form_->isMarked(prefix));
+    type(suffix, "/2024-25");  // 10 + 5 + 8
+    EXPECT_TRUE(form_->isMarked(suffix));
+    EXPECT_EQ(suffix->toolTip(),
+              "The sales invoice number (a prefix of 10 characters, 5 digits and a suffix of 8 characters) would have "
+              "23 characters; it can have at most 20. Shorten the prefix or suffix, or use fewer digits.");
+    EXPECT_FALSE(form_->cmdOK->isEnabled());
+    EXPECT_FALSE(form_->save());
+    EXPECT_EQ(scalar("select invprefix from prefer").toString(), "IV");
+
+    lpad->setValue(2);  // 10 + 2 + 8
+    form_->checkField(lpad);
+    EXPECT_EQ(form_->invalidFieldCount(), 0);
+    EXPECT_TRUE(form_->save());
+    const db::Result stored = sql("select invprefix, invlpad, invsuffix from prefer");
+    EXPECT_EQ(stored.value(0, "invprefix").toString(), "ABCDEFGHIJ");
+    EXPECT_EQ(stored.value(0, "invlpad").toInt(), 2);
+    EXPECT_EQ(stored.value(0, "invsuffix").toString(), "/2024-25");
+
+    SCOPED_TRACE("an older company's numbering");
+    sql("update prefer set cnprefix='CREDITNOTE', cnsuffix='/2024-2025', cnlpad=5");
+    TfrmPrefer older;
+    older.show();
+    QWidget* cnPrefix = older.control("edtCnprefix");
+    EXPECT_TRUE(older.isMarked(cnPrefix));
+    EXPECT_TRUE(
+        cnPrefix->toolTip().startsWith("The debtors' credit note number (a prefix of 10 characters, 5 digits "
+                                       "and a suffix of 10 characters) would have 25 characters"))
+        << cnPrefix->toolTip().toStdString();
+}
+
 TEST_F(FrmPreferTest, CloseQuestionOnlyForRealChanges)
 {
     // The barcode type and the fourth ageing box are no change worth asking about.

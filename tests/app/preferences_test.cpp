@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+
 namespace {
 
 class PreferencesTest : public CompanyFixture {
@@ -191,6 +193,100 @@ TEST_F(PreferencesTest, ATextLongerThanItsFieldIsRefusedNotCut)
     e.values["coadd1"] = address.left(50);
     EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
     EXPECT_EQ(scalar("select coadd1 from prefer").toString(), address.left(50));
+}
+
+// Each numbering row whose prefix, digits and suffix make a number longer
+// than its documents keep is refused, naming the kind; nothing is written.
+// One that fits saves.
+TEST_F(PreferencesTest, ANumberingThatCannotFitItsDocumentsIsRefused)
+{
+    const std::map<QString, QString> kinds = {
+        {"rct", "receipt"},
+        {"jv", "journal voucher"},
+        {"pc", "petty cash voucher"},
+        {"pv", "payment voucher"},
+        {"ot", "other voucher"},
+        {"inv", "sales invoice"},
+        {"cn", "debtors' credit note"},
+        {"dn", "debtors' debit note"},
+        {"qt", "quotation"},
+        {"csn", "consignment delivery"},
+        {"csnsale", "debtors' consignment sale"},
+        {"csnretn", "debtors' consignment return"},
+        {"cdn", "creditors' debit note"},
+        {"po", "purchase order"},
+        {"csncretn", "creditors' consignment return"},
+        {"csncsale", "creditors' consignment sale"},
+        {"sa", "stock adjustment"},
+    };
+    int refused = 0;
+    for (const PreferNumberingRow& row : PreferNumberingRows()) {
+        const QString stem = row.stem;
+        SCOPED_TRACE(row.stem);
+        const auto kind = kinds.find(stem);
+        PreferencesEdit e = ReadPreferencesForEdit();
+        e.values[stem + "prefix"] = "ABCDEFGHIJ";
+        e.values[stem + "suffix"] = "KLMNOPQRST";
+        e.values[stem + "lpad"] = 5;
+        e.values["cofax"] = "FAX " + stem;
+        prompter_.clear();
+        if (kind == kinds.end()) {
+            // Sales orders: no routine draws their numbers.
+            EXPECT_EQ(stem, "ord");
+            EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+            continue;
+        }
+        ++refused;
+        const QString reason = "The " + kind->second +
+                               " number (a prefix of 10 characters, 5 digits and a suffix of 10 characters) would "
+                               "have 25 characters; it can have at most 20. Shorten the prefix or suffix, or use "
+                               "fewer digits.";
+        EXPECT_EQ(CheckPreferNumbering(stem, "ABCDEFGHIJ", 1, 5, "KLMNOPQRST"), reason);
+        EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::NumberTooLong);
+        EXPECT_EQ(prompter_.messages(), QStringList{"The preferences have not been saved. " + reason});
+        EXPECT_EQ(prompter_.records().value(0).message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(e.refusedNumbering, stem);
+        EXPECT_EQ(e.refusedNumberingReason, reason);
+        EXPECT_NE(scalar("select " + stem + "suffix from prefer").toString(), "KLMNOPQRST");
+        EXPECT_NE(scalar("select cofax from prefer").toString(), "FAX " + stem);
+
+        // 5 + 5 digits + 10: it fits.
+        e.values[stem + "prefix"] = "ABCDE";
+        prompter_.clear();
+        EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+        EXPECT_TRUE(prompter_.messages().isEmpty());
+        EXPECT_TRUE(e.refusedNumbering.isEmpty());
+        EXPECT_EQ(scalar("select " + stem + "suffix from prefer").toString(), "KLMNOPQRST");
+    }
+    EXPECT_EQ(refused, int(kinds.size()));
+    EXPECT_EQ(logRows(), int(PreferNumberingRows().size()));
+}
+
+// The digits judged are those the next number takes: a counter grown past
+// its padding takes more. A counter the dialog left alone is judged as
+// stored when saving, as another workstation may have moved it on.
+TEST_F(PreferencesTest, ANumberingIsJudgedByTheNextNumber)
+{
+    sql("update prefer set invprefix='INVOICE', invsuffix='/KL-HQ', invlpad=6, nextinvno=999999");
+    PreferencesEdit e = ReadPreferencesForEdit();
+    EXPECT_TRUE(CheckPreferNumbering("inv", "INVOICE", 999999, 6, "/KL-HQ").isEmpty());  // 7 + 6 + 6 = 19
+    EXPECT_EQ(CheckPreferNumbering("inv", "INVOICE", 9999999, 6, "/KL-HQ/"),
+              "The sales invoice number (a prefix of 7 characters, 7 digits for the next number 9999999 and a suffix "
+              "of 7 characters) would have 21 characters; it can have at most 20. Shorten the prefix or suffix.");
+
+    // Another workstation draws the millionth invoice meanwhile: the same
+    // suffix now makes 21 characters.
+    sql("update prefer set nextinvno=1000000");
+    e.values["invsuffix"] = "/KL-HQ1";
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::NumberTooLong);
+    EXPECT_EQ(e.refusedNumbering, "inv");
+    EXPECT_EQ(scalar("select invsuffix from prefer").toString(), "/KL-HQ");
+
+    SCOPED_TRACE("the counter typed is the one judged");
+    e.values["nextinvno"] = 999998;
+    EXPECT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+    EXPECT_EQ(scalar("select invsuffix from prefer").toString(), "/KL-HQ1");
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 999998);
 }
 
 TEST_F(PreferencesTest, EmailParametersWantATestBeforeSaving)

@@ -5,6 +5,7 @@
 #include "tests/documents/docfixture.h"
 
 #include "documents/documentchecks.h"
+#include "platform/db/textfit.h"
 #include "tests/support/saveoutcomes.h"
 
 namespace {
@@ -232,6 +233,72 @@ TEST_F(DocumentSave, WhatEachOtherKindPosts)
     EXPECT_EQ(count("stokmove"), moves);
     EXPECT_EQ(count("gledger"), ledgerRows);
     EXPECT_EQ(scalar("select count(*) from porder2 where salerecno=:r", {{"r", p.record}}).toInt(), 1);
+}
+
+// An older company whose preferences make numbers longer than its
+// documents keep: the save of a new document, under the window's refusal of
+// cut texts, says which number and which preferences, not the field the
+// number would have gone into; nothing is written and the number is not
+// drawn. A stored document, whose number fits, still changes.
+TEST_F(DocumentSave, ANumberTheDocumentCannotKeepRefusesTheSave)
+{
+    DocumentSaveRequest stored = request(DocKind::SalesInvoice, "D001", {line(item1, 2, 50.00, SR)});
+    const DocumentSaveResult first = SaveDocument(stored);
+    ASSERT_EQ(first.outcome, DocumentSaveResult::Saved);
+
+    struct Case {
+        DocKind kind;
+        const char* party;
+        const char* stem;
+        const char* name;
+    };
+    const Case cases[] = {
+        {DocKind::SalesInvoice, "D001", "inv", "sales invoice"},
+        {DocKind::Consignment, "D001", "csn", "consignment delivery"},
+        {DocKind::ArCreditNote, "D001", "cn", "debtors' credit note"},
+        {DocKind::ArDebitNote, "D001", "dn", "debtors' debit note"},
+        {DocKind::Quotation, "D001", "qt", "quotation"},
+        {DocKind::PurchaseOrder, "C001", "po", "purchase order"},
+        {DocKind::ApDebitNote, "C001", "cdn", "creditors' debit note"},
+    };
+    for (const Case& c : cases) {
+        const QString stem = c.stem;
+        const QString name = c.name;
+        const DocumentKindInfo& k = KindInfo(c.kind);
+        SCOPED_TRACE(c.stem);
+        sql(QStringLiteral("update prefer set %1prefix='ABCDEFGHIJ', %1suffix='KLMNOPQRST', %1lpad=5, next%1no=3")
+                .arg(stem));
+        const auto state = [&] {
+            QStringList rows;
+            for (const char* t : {k.headerTable, k.lineTable, "stokmove", "arledger", "apledger", "gledger", "userlog"})
+                rows << QString::number(count(t));
+            rows << scalar("select next" + stem + "no from prefer").toString() << QString::number(onHand(item1));
+            return rows;
+        };
+        const QStringList before = state();
+        DocumentSaveRequest r = request(c.kind, c.party, {line(item1, 1, 10.00, 0)});
+        DocumentSaveResult res;
+        {
+            const db::RefuseCutTexts whole({k.headerTable, k.lineTable});
+            res = SaveDocument(r);
+        }
+        EXPECT_EQ(res.outcome, DocumentSaveResult::Failed);
+        EXPECT_EQ(res.ending, SaveOutcome::Refused);
+        EXPECT_EQ(res.message, QString("The %1 number ABCDEFGHIJ00003KLMNOPQRST has 25 characters; it can have at "
+                                       "most 20. Shorten the %1 prefix or suffix, or use fewer digits, in the "
+                                       "preferences.")
+                                   .arg(name));
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(r.header.invno.isEmpty());
+    }
+
+    DocumentSaveRequest change = stored;
+    change.adding = false;
+    change.lines << line(item2, 1, 20.00, SR);
+    totals(change);
+    const DocumentSaveResult changed = SaveDocument(change);
+    ASSERT_EQ(changed.outcome, DocumentSaveResult::Saved) << changed.message.toStdString();
+    EXPECT_EQ(scalar("select invno from sales where record=:r", {{"r", first.record}}).toString(), "IV00012");
 }
 
 TEST_F(DocumentSave, SavingAChangedInvoiceAgainLeavesOneSetOfRows)

@@ -92,6 +92,92 @@ TEST_F(NumberingTest, ARolledBackSaveGivesItsNumberBack)
     EXPECT_EQ(next(QStringLiteral("INV")), QStringLiteral("IV00001"));
 }
 
+// Preferences that make a number longer than its documents keep (saved
+// before they were checked, or a counter grown past its padding): the draw
+// is refused naming the number and what to change, the counter stays, and
+// nothing is cut. A key of every stem some routine draws.
+TEST_F(NumberingTest, ANumberItsDocumentsCannotKeepIsNeverDrawn)
+{
+    struct Case {
+        const char* key;
+        const char* stem;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"RT", "rct", "receipt"},
+        {"JV", "jv", "journal voucher"},
+        {"PC", "pc", "petty cash voucher"},
+        {"APPAY", "pv", "payment voucher"},
+        {"OT", "ot", "other voucher"},
+        {"INV", "inv", "sales invoice"},
+        {"ARCN", "cn", "debtors' credit note"},
+        {"ARDN", "dn", "debtors' debit note"},
+        {"QT", "qt", "quotation"},
+        {"CSN", "csn", "consignment delivery"},
+        {"CSNS", "csnsale", "debtors' consignment sale"},
+        {"CSNR", "csnretn", "debtors' consignment return"},
+        {"APDN", "cdn", "creditors' debit note"},
+        {"PO", "po", "purchase order"},
+        {"CSNCRETN", "csncretn", "creditors' consignment return"},
+        {"CSNCSALE", "csncsale", "creditors' consignment sale"},
+        {"SA", "sa", "stock adjustment"},
+        {"WC", "wc", "warranty claim"},
+        {"EX", "ex", "expense claim"},
+    };
+    QStringList covered;
+    for (const Case& c : cases) {
+        const QString stem = QString::fromLatin1(c.stem);
+        const QString kind = QString::fromLatin1(c.kind);
+        SCOPED_TRACE(c.key);
+        covered << DocumentNumberStem(QString::fromLatin1(c.key));
+        EXPECT_EQ(covered.last(), stem.toUpper());
+        EXPECT_EQ(DocumentNumberRoom(stem), 20);
+        const QString counterField = "next" + stem + "no";
+        sql(QStringLiteral("update prefer set %1prefix='ABCDEFGHIJ', %1suffix='/2024-5', %1lpad=3, %2=7")
+                .arg(stem, counterField));
+        EXPECT_EQ(next(QString::fromLatin1(c.key)), QString("ABCDEFGHIJ007/2024-5"));  // 20: fits
+
+        sql(QStringLiteral("update prefer set %1lpad=4").arg(stem));
+        try {
+            next(QString::fromLatin1(c.key));
+            ADD_FAILURE() << "drawn";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrTextTooLong);
+            EXPECT_EQ(e.message(), QString("The %1 number ABCDEFGHIJ0008/2024-5 has 21 characters; it can have at "
+                                           "most 20. Shorten the %1 prefix or suffix, or use fewer digits, in the "
+                                           "preferences.")
+                                       .arg(kind));
+        }
+        EXPECT_EQ(counter(counterField), 8);
+    }
+    QStringList drawn = DrawnDocumentNumberStems();
+    drawn.sort();
+    covered.sort();
+    EXPECT_EQ(covered, drawn);
+
+    SCOPED_TRACE("a counter grown past its padding; a number of digits alone");
+    sql("update prefer set invprefix='INVOICE-NO', invsuffix='/KL', invlpad=6, nextinvno=9999999");
+    EXPECT_EQ(next("INV"), "INVOICE-NO9999999/KL");
+    try {
+        next("INV");
+        ADD_FAILURE() << "drawn";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "The sales invoice number INVOICE-NO10000000/KL has 21 characters; it can have at most "
+                  "20. Shorten the sales invoice prefix or suffix in the preferences.");
+    }
+    sql("update prefer set invprefix='', invsuffix='', invlpad=25, nextinvno=1");
+    try {
+        next("INV");
+        ADD_FAILURE() << "drawn";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "The sales invoice number 0000000000000000000000001 has 25 characters; it can have "
+                  "at most 20. Use fewer digits for the sales invoice number in the preferences.");
+    }
+    EXPECT_EQ(counter("nextinvno"), 1);
+}
+
 TEST_F(NumberingTest, AssetCodesComeFromTheirCategory)
 {
     sql("insert into assetcat (code, catprefix, catsuffix, catnextno, catlpad) values "
