@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/folderswap.h"
+#include "platform/db/scriptrun.h"
 #include "platform/db/statementjournal.h"
 #include "platform/db/workstations.h"
 #include "platform/sys/workstation.h"
@@ -140,6 +141,11 @@ StartupResult ProgramStartup(const QStringList& Arguments, const QString& Progra
     dtaTemp->dbaPrgdir.setDirectory(ProgramDir);
     if (!sys::makePrivateFolder(result.privateDir)) {
         ui::showError(QStringLiteral("Unable to create temporary directory ") + result.privateDir);
+    } else {
+        // The copies of the company's tables that an earlier run of the
+        // program left when it was killed during a read go; those of a
+        // program still running stay.
+        db::removeLeftoverReadCopies(result.privateDir);
     }
 
     // The program folder's own tables (company list, module catalogue,

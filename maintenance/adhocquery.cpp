@@ -188,9 +188,10 @@ QueryRunOutcome RunQueryScript(const QString& Script, bool Test, const std::func
         out.result = r;
         if (t) out.notDurable = CommitSave(*t);
         out.ok = true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         out = QueryRunOutcome();
         out.stopped = StopRequested && StopRequested();
+        out.diskFull = !out.stopped && e.code() == db::ErrDiskFull;
     }
     return out;
 }

@@ -25,6 +25,7 @@ QString NextNewQueryName();
 struct QueryRunOutcome {
     bool ok = false;
     bool stopped = false;  // stopped on request: nothing of it was kept
+    bool diskFull = false;  // failed for want of room on the disk: nothing of it was kept
     int rows = 0;  // result rows, or rows written by the last write
     db::Result result;  // the result as stored in the scratch table (Run)
     QString notDurable;  // Run: the note of a commit not yet safe on the disk

@@ -505,7 +505,10 @@ void TfrmVaq::runEnded(bool Test)
     }
     if (!o.ok) {
         StatusBar1->setPanelText(0, QStringLiteral("Error"));
-        ui::showError(QStringLiteral("Unable to perform the run request. Please re-check your command script."));
+        // A full disk is no fault of the script: said as what it is.
+        ui::showError(o.diskFull ? QStringLiteral("There is not enough free space on the disk to hold the result of the run. "
+                                                  "Free some space and run it again.")
+                                 : QStringLiteral("Unable to perform the run request. Please re-check your command script."));
         return;
     }
     StatusBar1->setPanelText(0, QStringLiteral("Completed"));

@@ -962,6 +962,9 @@ void Connection::throwLastError(int rc, const QString& sql) const
             if (sys::isLink(path)) throw Error(ErrEngine, sys::ownFileProblem(path, ELOOP), sql);
         }
     }
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && sqlite3_system_errno(db_) == ENOSPC)) {
+        throw Error(ErrDiskFull, msg, sql);
+    }
     if (primary == SQLITE_AUTH) {
         throw Error(ErrAuthorization, QStringLiteral("The statement is not allowed here (%1)").arg(msg), sql);
     }

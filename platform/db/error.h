@@ -23,6 +23,9 @@ constexpr int ErrNotDurable = 11310;
 // A user's save would cut a text to its field's size (textfit.h); nothing
 // was written.
 constexpr int ErrTextTooLong = 11320;
+// The disk (or a file's size limit) left no room for what a statement
+// wrote: SQLite's "database or disk is full", or a write that met ENOSPC.
+constexpr int ErrDiskFull = 11330;
 
 class Error : public std::runtime_error {
 public:

@@ -45,6 +45,13 @@ bool scriptOnlyReads(Database& database, const QString& dialectSql);
 // taken under one short read, and the long read then holds only the
 // copy's lock. The encrypted tables are copied (encrypted) when the
 // source has them open; the in-memory tables are not.
+//
+// The copy holds the company's plain tables, so one left behind by a
+// program that was killed must not stay: while a copy lives, its maker
+// keeps an advisory lock (flock) on a file in its folder. The lock goes
+// with the process however it ends, so that a copy whose lock can be taken
+// is a leftover (removeLeftoverReadCopies), whatever process id has been
+// given out again since.
 class ReadSnapshot {
 public:
     // Copies Source's folder as the calling thread's connection sees it,
@@ -62,8 +69,21 @@ public:
     Database& database() { return *copy_; }
 
 private:
+    // The held lock file (declared first: let go only after the folder
+    // is removed).
+    class Hold;
+    std::unique_ptr<Hold> hold_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<Database> copy_;
 };
+
+// Removes the read copies under Folder (the session's private folder) that
+// no running program holds: those of a program that was killed or crashed
+// while a read ran. A copy whose program still runs is kept, as is any
+// name under Folder that is not a folder of this user's own. Nothing is
+// followed through a link: a link under Folder, or in a copy, is at most
+// removed itself, never what it points at. Cheap: it looks only at the
+// copies' folders. Returns how many it removed.
+int removeLeftoverReadCopies(const QString& Folder);
 
 }  // namespace db

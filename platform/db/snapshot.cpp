@@ -3,11 +3,97 @@
 #include "platform/sys/workstation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace db {
+
+namespace {
+
+// The folders of the copies, and the file in each whose lock its maker
+// holds while the copy lives.
+const char kCopyPrefix[] = "readcopy-";
+const char kHoldFile[] = "held.lck";
+
+// A new copy's folder that another program's start has claimed first (it
+// removes it) is given up for a new one; a few times at most.
+constexpr int kHoldAttempts = 5;
+
+// Whether the open file Fd is still the file Name in the open folder Dir
+// (not removed, by another program's start, since it was opened).
+bool stillAt(int Dir, int Fd, const char* Name)
+{
+    struct stat opened {}, now {};
+    return ::fstat(Fd, &opened) == 0 && ::fstatat(Dir, Name, &now, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_ino == now.st_ino &&
+           opened.st_dev == now.st_dev;
+}
+
+// The names in the open folder Dir (not "." and ".."); those beginning with
+// Prefix when it is given.
+QList<QByteArray> entriesOf(int Dir, const char* Prefix = nullptr)
+{
+    QList<QByteArray> names;
+    const int listing = ::openat(Dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* d = ::fdopendir(listing);
+    if (!d) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (Prefix && std::strncmp(e->d_name, Prefix, std::strlen(Prefix)) != 0) continue;
+        names << QByteArray(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+}  // namespace
+
+// The lock file of a copy's folder, open and locked.
+class ReadSnapshot::Hold {
+public:
+    explicit Hold(int Fd) : fd_(Fd) {}
+    ~Hold() { ::close(fd_); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // The lock of the new folder Path, made and taken before anything is
+    // copied into it; null when another program's start got to the folder
+    // first (made the file, or holds or removed it), or the lock cannot be
+    // had at all (errno then says why).
+    static std::unique_ptr<Hold> take(const QString& Path)
+    {
+        const int dir = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) return nullptr;
+        const int fd = ::openat(dir, kHoldFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int err = fd < 0 ? errno : 0;
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) err = errno;
+        if (fd >= 0 && err == 0 && !stillAt(dir, fd, kHoldFile)) err = ENOENT;
+        ::close(dir);
+        if (err != 0) {
+            if (fd >= 0) ::close(fd);
+            errno = err;
+            return nullptr;
+        }
+        return std::make_unique<Hold>(fd);
+    }
+
+private:
+    int fd_;
+};
 
 namespace {
 
@@ -43,10 +129,24 @@ ReadSnapshot::ReadSnapshot(Database& Source, const std::function<bool()>& StopRe
     const QString root = Session::privateDir();
     const QString under = !root.isEmpty() && sys::makePrivateFolder(root) ? root : QDir::tempPath();
     // A new folder of this user's alone (made afresh, never one that was
-    // there): the copy holds the company's rows.
-    folder_ = std::make_unique<QTemporaryDir>(QDir(under).filePath(QStringLiteral("readcopy-XXXXXX")));
-    if (!folder_->isValid()) {
-        throw Error(ErrEngine, QStringLiteral("Cannot make a folder for a copy of the tables in \"%1\": %2").arg(under, folder_->errorString()));
+    // there): the copy holds the company's rows. Its lock is held from
+    // before the first page is copied until the folder is gone, so that no
+    // other program's start takes it for a leftover meanwhile.
+    int lockErrno = 0;
+    for (int attempt = 0; attempt < kHoldAttempts && !hold_; ++attempt) {
+        folder_ = std::make_unique<QTemporaryDir>(QDir(under).filePath(QLatin1String(kCopyPrefix) + QStringLiteral("XXXXXX")));
+        if (!folder_->isValid()) {
+            throw Error(ErrEngine, QStringLiteral("Cannot make a folder for a copy of the tables in \"%1\": %2").arg(under, folder_->errorString()));
+        }
+        hold_ = Hold::take(folder_->path());
+        if (!hold_) {
+            lockErrno = errno;
+            folder_.reset();
+        }
+    }
+    if (!hold_) {
+        throw Error(ErrEngine, QStringLiteral("Cannot lock a folder for a copy of the tables in \"%1\": %2")
+                                   .arg(under, QString::fromLocal8Bit(std::strerror(lockErrno))));
     }
     const std::shared_ptr<Connection> from = Source.connectionPtr();
     const bool secure = from->secureAvailable();
@@ -85,6 +185,53 @@ ReadSnapshot::~ReadSnapshot()
     if (copy_) copy_->disconnect();
     copy_.reset();
     folder_.reset();
+    hold_.reset();
+}
+
+int removeLeftoverReadCopies(const QString& Folder)
+{
+    if (Folder.isEmpty()) return 0;
+    // The private folder itself, this user's own, never one a link under
+    // its name points at.
+    const int root = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root < 0) return 0;
+    struct stat rootStat {};
+    if (::fstat(root, &rootStat) != 0 || rootStat.st_uid != ::geteuid()) {
+        ::close(root);
+        return 0;
+    }
+    int removed = 0;
+    for (const QByteArray& name : entriesOf(root, kCopyPrefix)) {
+        // Only a folder of this user's own, opened by its name without
+        // following a link; everything after goes through the opened one.
+        struct stat st {};
+        if (::fstatat(root, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        const int copy = ::openat(root, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (copy < 0) continue;
+        // Made when missing: a copy's folder of this very moment may not
+        // hold its lock file yet, and its maker, finding the file made,
+        // takes another folder. A lock that cannot be taken is a live
+        // program's.
+        const int hold = ::openat(copy, kHoldFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (hold >= 0 && ::flock(hold, LOCK_EX | LOCK_NB) == 0 && stillAt(copy, hold, kHoldFile)) {
+            // The lock file goes last, and before its lock is let go: a
+            // maker that took the lock meanwhile finds its file removed.
+            // A link in the copy is removed itself; a folder only when
+            // empty (a copy has none).
+            for (const QByteArray& entry : entriesOf(copy)) {
+                if (entry == kHoldFile) continue;
+                if (::unlinkat(copy, entry.constData(), 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+                    ::unlinkat(copy, entry.constData(), AT_REMOVEDIR);
+                }
+            }
+            ::unlinkat(copy, kHoldFile, 0);
+            if (::unlinkat(root, name.constData(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        if (hold >= 0) ::close(hold);
+        ::close(copy);
+    }
+    ::close(root);
+    return removed;
 }
 
 }  // namespace db

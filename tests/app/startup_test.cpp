@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "database/companytabledefs.h"
 #include "platform/db/schema.h"
+#include "platform/db/scriptrun.h"
 #include "platform/db/sql.h"
 #include "services/opentables.h"
 #include "tests/support/golden.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -257,6 +259,43 @@ TEST_F(StartupTest, ARestoreCutShortIsFinishedBeforeTheMarkerIsRead)
     EXPECT_EQ(r.storedVersion, QStringLiteral("2023.1.03"));
     EXPECT_FALSE(r.setUpRan);
     EXPECT_FALSE(QFileInfo::exists(stage));
+}
+
+// A copy of the company's tables that a program killed during a read left
+// in the private folder goes at the next start; the copy of a program that
+// still reads stays.
+TEST_F(StartupTest, TheStartRemovesLeftoverReadCopiesAndKeepsLiveOnes)
+{
+    // The private folder under a temporary folder of the test's own.
+    struct TempDirVariable {
+        QByteArray saved = qgetenv("TMPDIR");
+        bool had = qEnvironmentVariableIsSet("TMPDIR");
+        ~TempDirVariable() { had ? qputenv("TMPDIR", saved) : qunsetenv("TMPDIR"); }
+    } tempDirVariable;
+    qputenv("TMPDIR", QFile::encodeName(temp_.sub(QStringLiteral("tmp"))));
+    StartupResult r = start();
+    ASSERT_TRUE(r.openResult);
+    ASSERT_TRUE(r.privateDir.startsWith(temp_.path())) << r.privateDir.toStdString();
+
+    // A read still running holds its copy; a killed one's copy is its
+    // files, their lock held by nobody.
+    std::optional<db::ReadSnapshot> live(std::in_place, cdata::database());
+    const QString liveCopy = live->database().directory();
+    ASSERT_TRUE(liveCopy.startsWith(r.privateDir));
+    const QString leftover = QDir(r.privateDir).filePath(QStringLiteral("readcopy-Killed"));
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    const QStringList files = QDir(liveCopy).entryList(QDir::Files);
+    ASSERT_TRUE(files.contains(QStringLiteral("tables.dat"))) << files.join(' ').toStdString();
+    for (const QString& f : files) ASSERT_TRUE(QFile::copy(QDir(liveCopy).filePath(f), QDir(leftover).filePath(f))) << f.toStdString();
+
+    restart();
+    r = start();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(liveCopy).entryList(QDir::Files).join(' ').toStdString(), files.join(' ').toStdString());
+    EXPECT_GT(db::runSql(live->database(), QStringLiteral("select count(*) from mnpsmain")).rows.value(0).value(0).toInt(), 0);
+    live.reset();
+    EXPECT_FALSE(QFileInfo::exists(liveCopy));
+    EXPECT_TRUE(prompter_.messages().isEmpty()) << prompter_.messages().join('|').toStdString();
 }
 
 TEST_F(StartupTest, TheCompanyNameComesFromThePreferences)

@@ -1,6 +1,7 @@
 #include "maintenance/forms/frmvaq.h"
 #include "services/scratchtables.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/faultvfs.h"
 #include "tests/support/shots.h"
 #include "platform/ui/widgets/statusbar.h"
 
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <vector>
 
 class FrmVaqTest : public CompanyFixture {
 protected:
@@ -148,4 +151,62 @@ TEST_F(FrmVaqTest, StopEndsALongQuery)
     EXPECT_TRUE(f.cmdClose->isEnabled());
     EXPECT_FALSE(f.cmdStop->isVisibleTo(&f));
     EXPECT_EQ(f.grdResults->rowCount(), 0);
+}
+
+// A disk too full to hold what a run writes is said as such, whether the
+// run reads (its copy of the tables finds no room either, and it reads the
+// tables themselves) or writes; nothing of it is kept, and once there is
+// room again the same run goes through.
+TEST_F(FrmVaqTest, AFullDiskIsSaidAsSuch)
+{
+    const QString full = "There is not enough free space on the disk to hold the result of the run. Free some space and run it again.";
+    sql("insert into vaqcmd (name, script) values ('Areas', 'select code, name from area order by code')");
+    const auto areas = [this] {
+        QStringList out;
+        for (const auto& r : sql("select code, name from area order by code").rows) out << r.value(0).toString() + "=" + r.value(1).toString();
+        return out;
+    };
+    const QStringList before = areas();
+    TfrmVaq f;
+    f.show();
+    struct Case {
+        const char* what;
+        QString script;  // typed and saved first; empty: the saved query
+        bool test;
+        QString afterwards;  // what the run says once there is room
+    };
+    const std::vector<Case> cases{
+        {"run of a read", "", false, "Completed"},
+        {"test of a script that writes", "delete from area where code='KL'", true, "The command script is valid"},
+        {"run of a script that writes", "update area set name='Johor Bahru' where code='KL'", false, "Completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.script.isEmpty()) {
+            f.cmdChangeClick();
+            f.mmoScript->setPlainText(c.script);
+            f.checkScript();
+            if (!c.test) f.cmdSaveClick();
+        }
+        prompter_.clear();
+        testsupport::g_faults.arm(1, 0, true);
+        c.test ? f.cmdTestClick() : f.cmdRunClick();
+        f.waitForRun();
+        const int injected = testsupport::g_faults.injected;
+        testsupport::g_faults.disarm();
+        EXPECT_GT(injected, 0);
+        EXPECT_EQ(prompter_.messages(), QStringList({full}));
+        EXPECT_EQ(f.StatusBar1->panelText(0), "Error");
+        EXPECT_EQ(areas(), before);
+
+        prompter_.clear();
+        c.test ? f.cmdTestClick() : f.cmdRunClick();
+        f.waitForRun();
+        EXPECT_FALSE(prompter_.messages().contains(full)) << prompter_.messages().join("\n").toStdString();
+        if (c.test)
+            EXPECT_EQ(prompter_.messages().value(0), c.afterwards);
+        else
+            EXPECT_EQ(f.StatusBar1->panelText(0), c.afterwards);
+    }
+    EXPECT_EQ(scalar("select name from area where code='KL'").toString(), "Johor Bahru");
 }

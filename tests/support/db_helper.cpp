@@ -10,10 +10,16 @@
 //   db_helper save-loop <folder> <password>: saves documents (a counter in the
 //     encrypted "prefer", a header and its lines in tables.dat, one transaction
 //     each) until it is killed; prints "ready" once the folder is open
+//   db_helper hold-copy <folder> <private folder> <password>: takes a read
+//     copy of the folder under the private folder and prints "ready " and
+//     the copy's folder; then waits for a line (or the end) on its input,
+//     prints the number of rows of "items" as the copy holds them, and
+//     ends, removing its copy as the program does
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
+#include "platform/db/scriptrun.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/twofilesave.h"
 
@@ -76,6 +82,17 @@ int main(int argc, char** argv)
             conn->exec(QStringLiteral("PRAGMA main.cache_size=8; PRAGMA sec.cache_size=2"));
             out << "ready" << Qt::endl;
             for (int i = 0;; ++i) testsupport::saveDocument(*conn, 1 + i % 25);
+        }
+        if (mode == QLatin1String("hold-copy") && args.size() >= 5) {
+            db::Session::setPrivateDir(args[3]);
+            db::Session::setTablePassword(args[4]);
+            db::Database source(QString(), folder);
+            db::ReadSnapshot copy(source);
+            out << "ready " << copy.database().directory() << Qt::endl;
+            QTextStream in(stdin);
+            in.readLine();
+            out << copy.database().connection().scalar(QStringLiteral("select count(*) from items")).toInt() << Qt::endl;
+            return 0;
         }
         if (mode == QLatin1String("describe") && args.size() >= 4) {
             auto conn = db::Connection::forFolder(folder);

@@ -592,6 +592,79 @@ TEST_F(EngineTest, AReadCopyIsOfOneMomentAndLeavesNothing)
     db::Session::setPrivateDir(QString());
 }
 
+// The copies a killed program left go at the next start's sweep; a copy
+// whose program still runs, in another process or in this one, stays whole
+// and is still read. Only copies' folders go, and nothing through a link.
+TEST_F(EngineTest, LeftoverReadCopiesGoAndLiveOnesStay)
+{
+    const QString privateDir = tmp.sub(QStringLiteral("private"));
+    const QString folder = tmp.sub(QStringLiteral("company"));
+    {
+        auto conn = db::Connection::forFolder(folder);
+        db::createTable(*conn, itemsDef());
+        for (const char* code : {"A1", "B2", "C3"}) db::insertRow(*conn, QStringLiteral("items"), {{QStringLiteral("code"), QLatin1String(code)}});
+    }
+    db::Session::closeAll();
+
+    // Another running program's copy, and a killed one's.
+    const QString helper = TempFolder::helperProgram(QStringLiteral("db_helper"));
+    const auto holdCopy = [&](QProcess& p) {
+        p.start(helper, {QStringLiteral("hold-copy"), folder, privateDir, QStringLiteral("Secret-Pass")});
+        while (!p.canReadLine()) {
+            if (!p.waitForReadyRead(-1)) return QString();
+        }
+        const QString line = QString::fromUtf8(p.readLine()).trimmed();
+        return line.startsWith(QLatin1String("ready ")) ? line.mid(6) : QString();
+    };
+    QProcess running;
+    QProcess killed;
+    const QString runningCopy = holdCopy(running);
+    ASSERT_FALSE(runningCopy.isEmpty()) << running.readAllStandardError().toStdString();
+    const QString killedCopy = holdCopy(killed);
+    ASSERT_FALSE(killedCopy.isEmpty()) << killed.readAllStandardError().toStdString();
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(-1));
+    ASSERT_TRUE(QFileInfo(killedCopy).isDir());
+
+    // This program's own copy.
+    db::Session::setPrivateDir(privateDir);
+    db::Database source(QString(), folder);
+    std::optional<db::ReadSnapshot> own(std::in_place, source);
+    const QString ownCopy = own->database().directory();
+
+    // Links planted in the killed program's copy and under a copy's name,
+    // to a folder and a file elsewhere; and a folder of the private
+    // folder's that is no copy.
+    const QString outside = tmp.sub(QStringLiteral("outside"));
+    testsupport::writeFile(outside + QStringLiteral("/kept.txt"), "kept");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/kept.txt"), killedCopy + QStringLiteral("/file-link")));
+    ASSERT_TRUE(QFile::link(outside, killedCopy + QStringLiteral("/folder-link")));
+    ASSERT_TRUE(QFile::link(outside, privateDir + QStringLiteral("/readcopy-planted")));
+    testsupport::writeFile(tmp.sub(QStringLiteral("private/scratch")) + QStringLiteral("/nc1c8b.dat"), "scratch");
+
+    EXPECT_EQ(db::removeLeftoverReadCopies(privateDir), 1);
+    EXPECT_FALSE(QFileInfo::exists(killedCopy));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList({QStringLiteral("kept.txt")}));
+    EXPECT_EQ(testsupport::readFile(outside + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(privateDir + QStringLiteral("/readcopy-planted")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(privateDir + QStringLiteral("/scratch/nc1c8b.dat")));
+    // A second sweep finds nothing more to remove.
+    EXPECT_EQ(db::removeLeftoverReadCopies(privateDir), 0);
+
+    // The live copies are whole: their programs read on, then remove them.
+    EXPECT_EQ(own->database().connection().scalar(QStringLiteral("select count(*) from items")).toInt(), 3);
+    own.reset();
+    EXPECT_FALSE(QFileInfo::exists(ownCopy));
+    ASSERT_TRUE(QFileInfo(runningCopy).isDir());
+    running.write("go\n");
+    running.closeWriteChannel();
+    ASSERT_TRUE(running.waitForFinished(-1));
+    EXPECT_EQ(running.exitCode(), 0) << running.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(running.readAllStandardOutput()).trimmed(), QStringLiteral("3"));
+    EXPECT_FALSE(QFileInfo::exists(runningCopy));
+    db::Session::setPrivateDir(QString());
+}
+
 TEST_F(EngineTest, BadDefinitionsAreRefusedAndLeaveNothing)
 {
     auto conn = db::Connection::forFolder(tmp.path());
