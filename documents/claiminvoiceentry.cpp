@@ -10,6 +10,8 @@
 #include "services/childrows.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
+#include "services/saveoutcome.h"
 
 #include <stdexcept>
 
@@ -143,7 +145,7 @@ QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, con
 {
     db::Transaction tx(cdata::database());
     const db::Result stored =
-        cdata::select(S("select invno from wcbill where record=:nRecord"), {{S("nRecord"), Invoice.record}});
+        cdata::select(S("select invno, \"date\" from wcbill where record=:nRecord"), {{S("nRecord"), Invoice.record}});
     const bool held = AsRead && !AsRead->row.isEmpty();
     // Deleted by another workstation since the window read it: said as such.
     if (held && stored.rows.isEmpty())
@@ -152,6 +154,14 @@ QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, con
     // The stored number decides: only Assign numbers a claim invoice.
     const QString number = stored.value(0, S("invno")).toString();
     const bool numbered = !number.trimmed().isEmpty();
+    // A closed period is judged here as well as in the window, which can be
+    // passed by: the new date and, for an invoice already posted, the date
+    // it was posted under (moving it out of a closed period changes it as
+    // much as moving it in).
+    const ClosedYear closed = ReadClosedYear();
+    QString shut = CheckClosedPeriod(Invoice.date, closed);
+    if (shut.isEmpty() && numbered) shut = CheckClosedPeriod(stored.value(0, S("date")).toDate(), closed);
+    if (!shut.isEmpty()) throw SaveRefusal(shut);
     WriteUserLog(Module, S("CHANGE"), number);
     ClaimInvoice inv = Invoice;
     for (ClaimInvoiceLine& l : inv.lines) RecalcClaimInvoiceLine(l);

@@ -58,6 +58,8 @@ struct ClaimInvoiceParty {
     QString name;  // "Unknown Code" when the code names no debtor
 };
 ClaimInvoiceParty CheckClaimInvoiceParty(const QString& Code);
+// The entry dates, the GST lock, the fiscal year's start and the closed
+// period (CheckDocumentDate, as an invoice of items to invoice).
 QString CheckClaimInvoiceDate(const QDate& Date);
 
 // The line checks.
@@ -76,7 +78,9 @@ QString CheckClaimInvoiceGlCode(const QString& Code);
 // again; one transaction (joining the caller's), which also holds the user
 // log's "CHANGE" row under Module (the form's caption) with the invoice
 // number. Throws when the invoice is gone or a write fails: nothing of it
-// stays. With AsRead (the invoice as the window read it) only the header
+// stays. A date in a closed period (CheckClosedPeriod: the new date, and the
+// stored one of a numbered invoice) is refused with that rule's message
+// (SaveRefusal) before anything is written. With AsRead (the invoice as the window read it) only the header
 // fields that differ from the row as read are written, held against it, and
 // the user's lines only while the stored lines are still those read; lines
 // the user left as read are kept as stored, another workstation's changes

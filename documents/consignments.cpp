@@ -4,6 +4,7 @@
 #include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/database.h"
+#include "documents/documentchecks.h"
 #include "services/companydata.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
@@ -11,6 +12,7 @@
 #include "services/saveoutcome.h"
 #include "services/postingplan.h"
 #include "services/stockposting.h"
+#include "services/validation.h"
 
 #include <QMap>
 #include <QSet>
@@ -49,6 +51,34 @@ const QVector<CsnKindInfo>& kinds()
 }
 
 QString partyTable(const CsnKindInfo& k) { return k.debtor ? S("ardata") : S("apdata"); }
+
+// The kinds whose save moves stock (returns and receipts) keep to the closed
+// period; a sale moves nothing until it is invoiced, and its invoice is
+// judged then.
+bool keepsToClosedPeriod(const CsnKindInfo& k) { return !k.stockType.isEmpty(); }
+
+// Why a document of the kind dated Date may not be written or changed (the
+// closed period); empty when it may.
+QString closedPeriodOf(const CsnKindInfo& k, const QDate& Date)
+{
+    return keepsToClosedPeriod(k) ? CheckClosedPeriod(Date) : QString();
+}
+
+// The manager's refusal of What ("Changes", "Deletions", ...) on a
+// document of the kind dated Date in a closed period, in the document
+// managers' words; empty when the date is open.
+QString closedPeriodRefusal(const CsnKindInfo& k, const QString& What, const QDate& Date)
+{
+    const QString opensOn = keepsToClosedPeriod(k) ? ClosedPeriodOpensOn(Date) : QString();
+    if (opensOn.isEmpty()) return QString();
+    return What + S(" not allowed for transactions with dates earlier than ") + opensOn;
+}
+
+QString actionWhat(CsnAction Action)
+{
+    return Action == CsnAction::Delete ? S("Deletions") : S("Cancellation status changes");
+}
+const QString LockWhat = S("Lock status changes");
 
 CsnLine lineFromRow(const db::Result& r, int row)
 {
@@ -272,6 +302,14 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
     CsnSaveResult result;
     db::Transaction tx(cdata::database());
     const qint64 oldRecord = Adding ? 0 : Header.record;
+    // A closed period is judged here as well as in the window, which can be
+    // passed by, and before a number is drawn: the new date and, for a
+    // change, the date stored.
+    QString shut = closedPeriodOf(k, Header.date);
+    if (shut.isEmpty() && !Adding)
+        shut = closedPeriodOf(k, dateOf(cdata::scalar(S("select date from ") + k.header + S(" where record=:n"),
+                                                      {{S("n"), oldRecord}})));
+    if (!shut.isEmpty()) throw SaveRefusal(shut);
     if (!Adding && !k.stockType.isEmpty()) {
         Progress.step(S("Removing Previous Data..."));
         ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
@@ -465,16 +503,39 @@ QString CsnActionWord(CsnAction Action)
     return QString();
 }
 
+QString CheckCsnDate(CsnKind Kind, const QDate& Date)
+{
+    QString msg;
+    if (!ValidateEntryDate(msg, Date)) return msg;
+    return closedPeriodOf(CsnKindInfoOf(Kind), Date);
+}
+
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
 {
     if (Header.record <= 0) return QString();
     if (Header.locked) return S("Locked transactions cannot be ") + CsnActionWord(Action);
+    if (const QString shut = closedPeriodRefusal(CsnKindInfoOf(Kind), actionWhat(Action), Header.date); !shut.isEmpty())
+        return shut;
     if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
         return S("Unassigned creditor's consignment sales can only be deleted");
     if (Kind == CsnKind::CreditorReceipt && IsRecordInUse(static_cast<int>(Header.record), S("csncrct")))
         return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
                S(" because it being used");
     return QString();
+}
+
+QString CsnLockRefusal(CsnKind Kind, const CsnHeader& Header)
+{
+    if (Header.record <= 0) return QString();
+    return closedPeriodRefusal(CsnKindInfoOf(Kind), LockWhat, Header.date);
+}
+
+QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header)
+{
+    if (Header.record <= 0) return QString();
+    if (Header.cancelled) return S("Cancelled transactions cannot be changed");
+    if (Header.locked) return S("Locked transactions cannot be changed");
+    return closedPeriodRefusal(CsnKindInfoOf(Kind), S("Changes"), Header.date);
 }
 
 QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
@@ -513,6 +574,8 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     const QVariantMap n{{S("n"), Record}};
     db::Transaction tx(cdata::database());
     const CsnHeader h = storedCsnHeader(Kind, Record);
+    // Judged again on the row as stored, where no other save slips in.
+    if (const QString shut = closedPeriodRefusal(k, actionWhat(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;
@@ -588,6 +651,7 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record)
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     db::Transaction tx(cdata::database());
     const CsnHeader h = storedCsnHeader(Kind, Record);
+    if (const QString shut = closedPeriodRefusal(k, LockWhat, h.date); !shut.isEmpty()) throw SaveRefusal(shut);
     cdata::execute(S("update ") + k.header + S(" set locked=:lLocked where record=:n"),
                    {{S("lLocked"), !h.locked}, {S("n"), Record}});
     WriteUserLog(k.caption + S(": ") + (h.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),

@@ -115,6 +115,11 @@ int CheckConsignmentQuantities(CsnKind Kind, qint64 HeaderRecord, QVector<CsnLin
 // The refusal of a save before anything is written, or empty.
 QString CsnSaveRefusal(int LineCount, int ErrorCount);
 
+// The date field's check: within the preferences' allowed entry dates, and,
+// for the kinds that move stock (returns and receipts), not in a closed
+// period (CheckClosedPeriod, by the recorded year-end closings).
+QString CheckCsnDate(CsnKind Kind, const QDate& Date);
+
 struct CsnSaveResult {
     qint64 record = 0;
     QString number;
@@ -129,7 +134,10 @@ struct CsnSaveResult {
 // quantities and in-use marks of every delivery or receipt the document
 // named before or names now. A typed number used by another document of
 // the kind is refused ("Duplicate transaction number found") with
-// std::runtime_error; engine errors are db::Error. Nothing is written then.
+// std::runtime_error; a return or receipt dated in a closed period (the new
+// date, and for a change the one stored) is refused with CheckCsnDate's
+// message (SaveRefusal) before a number is drawn; engine errors are
+// db::Error. Nothing is written then.
 // Progress is told each step: "Removing Previous Data..." (a changed return
 // or receipt), "Saving Header...", "Saving Details...", "Updating
 // Consignment Quantities..." (all kinds but receipts).
@@ -160,14 +168,27 @@ void CopyConsignmentLine(CsnKind Kind, const CsnLine& From, CsnLine& To);
 // The manager's operations on one document.
 enum class CsnAction { Delete, Cancel, Uncancel };
 QString CsnActionWord(CsnAction Action);  // "deleted", "cancelled", "un-cancelled"
-// The first refusal of the action on the document, or empty.
+// The first refusal of the action on the document, or empty. A return or
+// receipt dated in a closed period may not be deleted ("Deletions not
+// allowed for transactions with dates earlier than " + the first day left
+// open), cancelled or un-cancelled ("Cancellation status changes not
+// allowed ...").
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
+// The refusal of a lock or unlock: a return or receipt in a closed period
+// ("Lock status changes not allowed ..."); empty otherwise.
+QString CsnLockRefusal(CsnKind Kind, const CsnHeader& Header);
+// The refusal of Change: a cancelled or locked document, or a return or
+// receipt in a closed period ("Changes not allowed ..."); empty otherwise.
+QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header);
 // The confirmation question.
 QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
 // Deletes, cancels or uncancels the document in one transaction; Scratch
-// names the table that collects the deliveries it named.
+// names the table that collects the deliveries it named. The closed period
+// is judged again on the stored row: refused with CsnActionRefusal's words
+// (SaveRefusal), nothing written.
 void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString& Scratch);
-// Locks or unlocks the document (with its user-log row).
+// Locks or unlocks the document (with its user-log row); refused as
+// CsnLockRefusal refuses the stored row (SaveRefusal).
 void ToggleCsnLock(CsnKind Kind, qint64 Record);
 
 // Validates the listed documents (those dated on or after From, in the

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
 
 namespace {
 
@@ -99,7 +100,22 @@ QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice)
         const QDate start = Settings[slot::FiscalYearStart].toDate();
         if (Date < start) return QStringLiteral("Date cannot be earlier than ") + dmy(start);
     }
+    // The fiscal year's start is a preference a user can move back; a year
+    // closed stays closed by its recorded closing.
+    if (KindKeepsToClosedPeriod(Kind)) return CheckClosedPeriod(Date);
     return {};
+}
+
+bool KindKeepsToClosedPeriod(DocKind Kind)
+{
+    return Kind != DocKind::Quotation && Kind != DocKind::PurchaseOrder;
+}
+
+QString ClosedPeriodOpensOn(const QDate& Date)
+{
+    // The refusal ends with the date: one rule, worded in one place.
+    const QString why = CheckClosedPeriod(Date);
+    return why.isEmpty() ? QString() : why.section(QLatin1Char(' '), -1);
 }
 
 QString CheckSelection(const QString& Text)

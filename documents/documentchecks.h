@@ -40,9 +40,18 @@ bool DocumentNumberTaken(DocKind Kind, const QString& Number, int OwnRecord);
 // The date rules in their order: the preferences' entry dates, the batch's
 // dates (batches on, not for quotations and purchase orders nor in
 // items-to-invoice mode), the GST lock, the fiscal year's start unless
-// changes in the previous year are allowed. Reads Settings slots 29, 30,
-// 45, 84, 94, 105, 106.
+// changes in the previous year are allowed, then the closed period as the
+// recorded year-end closings shut it (CheckClosedPeriod; not for quotations
+// and purchase orders, which post nothing), whatever the preferences say.
+// Reads Settings slots 29, 30, 45, 84, 94, 105, 106.
 QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice);
+// Whether a document of the kind is judged by the closed period: every kind
+// but quotations and purchase orders.
+bool KindKeepsToClosedPeriod(DocKind Kind);
+// The first day the recorded closings leave open ("dd/mm/yyyy"), when Date
+// lies in a closed period (CheckClosedPeriod refuses it); empty otherwise.
+// The managers' refusals name it.
+QString ClosedPeriodOpensOn(const QDate& Date);
 // The entry-date rule alone (the items-to-invoice header uses it with the
 // GST lock).
 QString CheckEntryDate(const QDate& Date);

@@ -3,6 +3,7 @@
 #include "core/dtaqry3.h"
 #include "core/globals.h"
 #include "core/utils.h"
+#include "documents/documentchecks.h"
 #include "documents/stockadjustments.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -56,15 +57,58 @@ bool beforeFiscalYear(const ManagerKindInfo& Kind, const QDate& Date)
 
 QString fiscalStartText() { return DateToStr(Settings[slot::FiscalYearStart].toDate()); }
 
+// The first day the recorded year-end closings leave open, when the
+// document's date lies before it; empty otherwise. A closed year stays
+// closed whatever the fiscal year or the entry dates of the preferences
+// say. Quotations and purchase orders post nothing and are not held to it.
+QString closedPeriodOpensOn(const ManagerKindInfo& Kind, const QDate& Date)
+{
+    return isQuoteOrOrder(Kind) ? QString() : ClosedPeriodOpensOn(Date);
+}
+
+// The refusals of the operations on a document in a closed period, in the
+// words of the fiscal year's.
+QString changesRefused(const QString& OpensOn)
+{
+    return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + OpensOn;
+}
+QString cancellationRefused(const QString& OpensOn)
+{
+    return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") + OpensOn;
+}
+QString deletionRefused(const QString& OpensOn)
+{
+    return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + OpensOn;
+}
+QString lockRefused(const QString& OpensOn)
+{
+    return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + OpensOn;
+}
+
+QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
+QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.table); }
+
+// Inside an operation's transaction: the document's refusal (Refused, one
+// of the above) when its stored date lies in a closed period. The window's
+// refusal was judged before the transaction, on a row another workstation
+// may have moved since.
+QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, QString (*Refused)(const QString&))
+{
+    if (isQuoteOrOrder(Kind)) return QString();
+    const QDate stored = cdata::scalar(QStringLiteral("select date from ") + table(Kind) +
+                                           QStringLiteral(" where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), Record}})
+                             .toDate();
+    const QString opensOn = closedPeriodOpensOn(Kind, stored);
+    return opensOn.isEmpty() ? QString() : Refused(opensOn);
+}
+
 bool inCharge(const ManagerKindInfo& Kind, const DocumentRow& Doc)
 {
     return !Kind.userInCharge || IsCurrentUserOrOverride(Doc.userrecno);
 }
 
 bool outsideEntryDates(const Prefs& P, const QDate& Date) { return !(P.entry1 <= Date && Date <= P.entry2); }
-
-QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
-QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.table); }
 
 
 QStringList columnsOf(const QString& Table)
@@ -228,6 +272,7 @@ QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                QStringLiteral(" to ") + DateToStr(p.entry2);
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + fiscalStartText();
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return changesRefused(opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(ChangeAfterPrintCode))
         return QStringLiteral("Changes not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (Kind.kind != ManagerKind::Items && !inCharge(Kind, Doc))
@@ -254,6 +299,8 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") +
                fiscalStartText();
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+        return cancellationRefused(opensOn);
     if (Kind.kind == ManagerKind::DN && Doc.inuse)
         return QStringLiteral("Cancellations not allowed for consignment deliveries with sold or returned items");
     return QString();
@@ -288,6 +335,7 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions outside the allowed date range");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + fiscalStartText();
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return deletionRefused(opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(DeleteAfterPrintCode))
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (isQuoteOrOrder(Kind) && !Doc.assinvno.trimmed().isEmpty())
@@ -312,6 +360,7 @@ QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (gstLocked(Doc.date)) return QStringLiteral("Lock status changes not allowed for GST locked transactions");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + fiscalStartText();
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return lockRefused(opensOn);
     return QString();
 }
 
@@ -377,14 +426,16 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
 {
     return inTransaction(QStringLiteral("CancelDocumentWithLog"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, cancellationRefused); !shut.isEmpty()) return shut;
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
                            {{QStringLiteral("nRecord"), Doc.record}});
-            return;
+            return QString();
         }
         CancelDocument(Kind, Doc.record);
         if (Kind.kind == ManagerKind::SA) MarkStockCostsStale();
+        return QString();
     });
 }
 
@@ -392,9 +443,13 @@ bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, con
 {
     return inTransaction(QStringLiteral("RemoveCancellation"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
+        // A cancelled document's status may no more change in a closed
+        // period than its figures.
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, cancellationRefused); !shut.isEmpty()) return shut;
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=False where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Doc.record}});
         WriteUserLog(Caption + QStringLiteral(": Remove Cancellation"), QStringLiteral("UNCANCEL"), Doc.number);
+        return QString();
     });
 }
 
@@ -402,6 +457,7 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
 {
     return inTransaction(QStringLiteral("DeleteDocument"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, deletionRefused); !shut.isEmpty()) return shut;
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +
@@ -410,6 +466,7 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
         WriteUserLog(Caption + QStringLiteral(": Delete Transaction"), QStringLiteral("DELETE"), Doc.number);
         cdata::execute(QStringLiteral("delete from ") + table(Kind) + QStringLiteral(" where record=:nTranrecno"), key);
         if (Kind.kind == ManagerKind::SA) MarkStockCostsStale();
+        return QString();
     });
 }
 
@@ -417,10 +474,13 @@ bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool
 {
     return inTransaction(QStringLiteral("SetDocumentLocked"), Outcome, [&] {
         // A document deleted meanwhile is refused, not logged as locked.
+        cdata::requireRow(table(Kind), Doc.record);
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, lockRefused); !shut.isEmpty()) return shut;
         cdata::update(table(Kind), Doc.record, {{QStringLiteral("locked"), Locked}});
         const QString word = Locked ? QStringLiteral("Lock") : QStringLiteral("Unlock");
         WriteUserLog(Caption + QStringLiteral(": ") + word + QStringLiteral(" Transaction"), Locked ? QStringLiteral("LOCK") : QStringLiteral("UNLOCK"),
                      Doc.number);
+        return QString();
     });
 }
 

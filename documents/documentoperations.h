@@ -65,7 +65,13 @@ DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
 // The refusals, first one wins; empty when the operation may go on. The
 // printed-document rules run the access check of their right (which shows
 // its own error) and refuse only when it refuses. The preferences are read
-// from the preferences query.
+// from the preferences query. Beside the fiscal year's start, a document
+// dated in a closed period (CheckClosedPeriod: the recorded year-end
+// closings, whatever the preferences say; not quotations and purchase
+// orders) may not be changed, cancelled or have its cancellation removed,
+// deleted, locked or unlocked: "... not allowed for transactions with dates
+// earlier than " + the first day left open. A transfer moves no posted row
+// and is not held to it.
 QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
@@ -83,7 +89,10 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record);
 // The writes of the operations, each in one transaction with its user-log
 // row (Module is the manager's caption; each adds its own words). False
 // when anything failed: nothing of it stays. Outcome, when given, receives
-// why (another workstation's lock, a maintenance job, a failure).
+// why (another workstation's lock, a maintenance job, a failure). Cancel,
+// remove cancellation, delete and lock (either way) of a document whose
+// stored date lies in a closed period are refused inside the transaction
+// with the refusal's words (Refused), whatever the window judged.
 bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,
                            SaveResult* Outcome = nullptr);
 bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,

@@ -275,6 +275,29 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
     try {
         db::Transaction tx(cdata::database());
 
+        // A closed period is judged here as well as in the window, which can
+        // be passed by, and before a number is drawn: the new date and, for
+        // a change, the date the document is stored under (moving a
+        // document out of a closed period changes it as much as moving one
+        // in). An invoice of items still to be invoiced ("!?") has posted
+        // nothing under its stored date.
+        if (KindKeepsToClosedPeriod(kind)) {
+            const ClosedYear closed = ReadClosedYear();
+            QString shut = CheckClosedPeriod(h.date, closed);
+            if (shut.isEmpty() && !R.adding) {
+                const db::Result stored = cdata::select(
+                    QStringLiteral("select date, invno from %1 where record=:nRecord").arg(L1(k.headerTable)),
+                    {{"nRecord", record}});
+                if (!stored.rows.isEmpty() && stored.value(0, QStringLiteral("invno")).toString() != QLatin1String("!?"))
+                    shut = CheckClosedPeriod(stored.value(0, QStringLiteral("date")).toDate(), closed);
+            }
+            if (!shut.isEmpty()) {
+                result.outcome = DocumentSaveResult::Refused;
+                result.message = shut;
+                return result;
+            }
+        }
+
         // The number: drawn inside this transaction, so that two workstations
         // never draw the same one; a typed number is checked again here,
         // where no other save can slip in between the check and the write.

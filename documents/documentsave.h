@@ -59,7 +59,11 @@ struct DocumentSaveResult {
 // debtors' or creditors' invoice or a consignment not below 0.
 QString CheckDocumentBeforeSave(const DocumentSaveRequest& Request);
 
-// Saves the document. On success Request.header gets its record and number;
+// Saves the document. A date in a closed period (CheckClosedPeriod: the new
+// date, and for a change the date stored; not for quotations and purchase
+// orders) refuses the save with that rule's message inside its transaction,
+// before a number is drawn: nothing is written.
+// On success Request.header gets its record and number;
 // on failure the header keeps the number as it was typed (a number drawn
 // during the failed save is given back), so that a retry draws again.
 // Writes Settings slots 0 (the record) and 47 (True) on success.

@@ -104,6 +104,9 @@ QString CheckStockAdjustmentDate(const QDate& Date)
     const QDate fiscal = Settings[slot::FiscalYearStart].toDate();
     if (!Settings[slot::AllowPrevYearUpdate].toBool() && !(Date >= fiscal))
         return QStringLiteral("Date cannot be earlier than ") + DateToStr(fiscal);
+    // The fiscal year's start is a preference a user can move back; a year
+    // closed stays closed by its recorded closing.
+    if (const QString shut = CheckClosedPeriod(Date); !shut.isEmpty()) return shut;
     if (Settings[slot::BatchesOn].toBool()) {
         const QDate from = Settings[slot::BatchDateFrom].toDate(), to = Settings[slot::BatchDateTo].toDate();
         if (!(from <= Date && Date <= to))
@@ -130,6 +133,19 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
     QString tranno = Header.tranno;
     try {
         db::Transaction tr(cdata::database());
+        // A closed period is judged here as well as in the window, which can
+        // be passed by, and before a number is drawn: the new date and, for
+        // a change, the date stored (moving an adjustment out of a closed
+        // period changes it as much as moving one in).
+        const ClosedYear closed = ReadClosedYear();
+        QString shut = CheckClosedPeriod(Header.date, closed);
+        if (shut.isEmpty() && !Adding) {
+            shut = CheckClosedPeriod(cdata::scalar(QStringLiteral("select date from stokadj where record=:nRecord"),
+                                                   {{QStringLiteral("nRecord"), Header.record}})
+                                         .toDate(),
+                                     closed);
+        }
+        if (!shut.isEmpty()) throw SaveRefusal(shut);
         if (Adding && tranno.trimmed().isEmpty()) {
             do {
                 NextDocumentNumber(QStringLiteral("SA"), tranno);
@@ -195,7 +211,7 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
         }
         // Posted from the stored adjustment, as the ledger rebuild posts it
         // again.
-        for (const StockMovement& m : PlanStockAdjustment(record, ReadClosedYear())) PostStockMovement(m);
+        for (const StockMovement& m : PlanStockAdjustment(record, closed)) PostStockMovement(m);
         MarkStockCostsStale();
         result.notDurable = CommitSave(tr);
         result.saved = true;

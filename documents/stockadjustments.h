@@ -69,8 +69,9 @@ QString CheckStockAdjustmentNumber(const QString& TranNo, int OwnRecord);
 // The date rules of a stock adjustment, first failing rule's message (dates
 // as dd/mm/yyyy), else empty: within the preferences' allowed entry dates;
 // not before the current fiscal year unless changes to earlier years are
-// allowed; within the batch's dates while batch processing is on; after the
-// GST lock date while the lock is on.
+// allowed; not in a closed period (CheckClosedPeriod, by the recorded
+// year-end closings); within the batch's dates while batch processing is
+// on; after the GST lock date while the lock is on.
 QString CheckStockAdjustmentDate(const QDate& Date);
 
 struct StockAdjustmentSaveResult {
@@ -105,7 +106,10 @@ StockAdjustmentAsRead ReadStockAdjustmentAsRead(int Record);
 // the user-log row (Module, "ADD" or "CHANGE", the number), the earlier
 // movements of all four codes taken back and deleted, the lines replaced,
 // one movement per line, and the stock costs marked stale. A typed number
-// is checked again inside the transaction. On any failure nothing stays
+// is checked again inside the transaction. A date in a closed period (the
+// new one, and for a change the one stored) refuses the save before a
+// number is drawn, with CheckClosedPeriod's message (failure Refused). On
+// any failure nothing stays
 // (the counter, the log, the quantities on hand) and the result says why.
 // A change with AsRead writes only the header fields that differ from the
 // row as read, held against it (the saving user always), and the user's

@@ -15,6 +15,8 @@ SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine)
     r.outcome = SaveOutcome::Failed;
     try {
         std::rethrow_exception(E);
+    } catch (const SaveRefusal& e) {
+        return SaveResult{SaveOutcome::Refused, e.why};
     } catch (const db::Error& e) {
         if (e.code() == db::ErrTableLocked || e.code() == db::ErrRecordLocked) {
             return SaveResult{SaveOutcome::Locked, ui::LockMessage(e.code())};

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -37,8 +38,18 @@ struct SaveResult {
     bool saved() const { return outcome == SaveOutcome::Saved; }
 };
 
-// The outcome of the exception E that ended the save Routine: a lock, the
-// maintenance refusal, or a failure (written to the diagnostics log with
+// Thrown by a save's work that refuses inside its transaction (a rule the
+// stored rows break, judged where no other save can slip in): the
+// transaction rolls back, and SaveResultOf says it as a refusal with its
+// reason, logging nothing (nothing went wrong).
+class SaveRefusal : public std::runtime_error {
+public:
+    explicit SaveRefusal(const QString& Why) : std::runtime_error(Why.toStdString()), why(Why) {}
+    QString why;
+};
+
+// The outcome of the exception E that ended the save Routine: a refusal
+// (SaveRefusal), a lock, the maintenance refusal, or a failure (written to the diagnostics log with
 // Routine, the current user and the exception's text).
 SaveResult SaveResultOf(std::exception_ptr E, const QString& Routine);
 

@@ -219,13 +219,9 @@ void TfrmCsn::addChangeDisplay(QPushButton* Button)
     if (Button != cmdAdd) {
         if (currentRecord() <= 0) return;
         if (Button == cmdChange) {
-            const CsnHeader h = ReadCsnHeader(kind_, currentRecord());
-            if (h.cancelled) {
-                ui::showWarning(S("Cancelled transactions cannot be changed"));
-                return;
-            }
-            if (h.locked) {
-                ui::showWarning(S("Locked transactions cannot be changed"));
+            const QString refusal = CsnChangeRefusal(kind_, ReadCsnHeader(kind_, currentRecord()));
+            if (!refusal.isEmpty()) {
+                ui::showWarning(refusal);
                 return;
             }
         }
@@ -276,7 +272,12 @@ void TfrmCsn::lockToggle()
 {
     const qint64 rec = currentRecord();
     if (rec <= 0 || !ui::checkAccess(info().lock)) return;
-    const bool locked = ReadCsnHeader(kind_, rec).locked;
+    const CsnHeader h = ReadCsnHeader(kind_, rec);
+    if (const QString refusal = CsnLockRefusal(kind_, h); !refusal.isEmpty()) {
+        ui::showWarning(refusal);
+        return;
+    }
+    const bool locked = h.locked;
     if (!ui::askYesNo(S("Are you sure you want to ") + (locked ? S("UN") : QString()) + S("LOCK this transaction?"),
                       false, S("Confirm")))
         return;
@@ -287,6 +288,8 @@ void TfrmCsn::lockToggle()
         if (failed.outcome == SaveOutcome::Changed) {
             ShowSaveResult(failed, QString());
             refresh(0);
+        } else if (failed.outcome == SaveOutcome::Refused) {
+            ShowSaveResult(failed, QString());
         } else {
             ui::showWarning(S("This transaction could not be ") + (locked ? S("un") : QString()) +
                             S("locked at this time. Please try again later."));

@@ -179,9 +179,7 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     addField(edtArpcode, [this] { return checkParty(); });
     addField(datDate, [this] {
         if (datDate->isBlank()) datDate->setDate(ProgramDate);
-        QString msg;
-        ValidateEntryDate(msg, datDate->date());
-        return msg;
+        return CheckCsnDate(kind_, datDate->date());
     });
     addField(edtTranno, [this] { return checkNumber(); });
     addField(memRemarks);
@@ -366,6 +364,12 @@ bool TfrmCsndet::saveDocument()
         ShowSaveFailure(std::current_exception(), S("SaveConsignmentDocument"),
                         S("This record could not be saved at this time. Please try again later."));
         edtArpcode->setFocus();
+        return false;
+    } catch (const SaveRefusal& e) {
+        // A date in a closed period, judged again by the save.
+        progress.step(S("Error Encountered"));
+        markField(datDate, false, e.why);
+        ui::showWarning(e.why);
         return false;
     } catch (const std::exception& e) {
         // A typed number taken meanwhile.

@@ -15,6 +15,7 @@
 #include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
+#include "documents/documentchecks.h"
 #include "documents/documentoperations.h"
 #include "documents/itemsposting.h"
 #include "documents/stockadjustments.h"
@@ -737,6 +738,114 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Date must be after the last GST ending tax period of 31/12/2024"}),
     [](const ::testing::TestParamInfo<ShutPeriod>& p) { return std::string(p.param.name); });
 
+// The preferences window's save, with the fields changed as a user types them
+// (batches off, as the fixture's saves keep none).
+void savePreferences(const QVariantMap& Changes)
+{
+    PreferencesEdit e = ReadPreferencesForEdit();
+    e.values[QStringLiteral("batches")] = false;
+    for (auto it = Changes.cbegin(); it != Changes.cend(); ++it) e.values[it.key()] = it.value();
+    ASSERT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
+}
+
+// A year closed keeping its data, changes to earlier years off, and the
+// current year then moved back in the preferences: the fiscal year starts
+// before the closing again, but the closing keeps its period shut. Cancel,
+// Remove Cancellation, Lock and a new save dated there are refused in the
+// windows and by the routines behind them, and the closed figures stay.
+TEST_F(Integrity, AKeptClosedPeriodStaysShutWhenTheCurrentYearIsMovedBack)
+{
+    const ManagerKindInfo& invoices = *ManagerKindOfTag(1000900);
+    const QString m = QStringLiteral("Manage Debtors' Invoices");
+    // An invoice cancelled (and unlocked) before the closing.
+    DocumentSaveRequest early = request(DocKind::SalesInvoice, "D001", {line(item2, 1, 12.55, SR)});
+    early.header.date = QDate(2024, 5, 10);
+    const int cancelled = save(early).record;
+    ASSERT_TRUE(CancelDocumentWithLog(invoices, ReadDocumentRow(invoices, cancelled), m));
+    ASSERT_TRUE(SetDocumentLocked(invoices, ReadDocumentRow(invoices, cancelled), false, m));
+    const QDate close(2024, 6, 30);
+    closeYear(close, true);
+    ASSERT_TRUE(rebuild().committed());
+    savePreferences({{"currentyear", 2024}});
+    ASSERT_EQ(Settings[slot::FiscalYearStart].toDate(), QDate(2024, 1, 1));
+    ASSERT_FALSE(Settings[slot::AllowPrevYearUpdate].toBool());
+
+    const QStringList figures = trialBalanceUpTo(close);
+    const QStringList rows = ledgers();
+    const QVariant counter = scalar("select nextinvno from prefer");
+    const int headers = count("sales");
+    const int invoice = scalar("select record from sales where invno=:n", {{"n", invoiceNo}}).toInt();
+    const QString cancellation =
+        "Cancellation status changes not allowed for transactions with dates earlier than 01/07/2024";
+    const QString lock = "Lock status changes not allowed for transactions with dates earlier than 01/07/2024";
+    SaveResult why;
+
+    EXPECT_EQ(CancelRefusal(invoices, ReadDocumentRow(invoices, invoice)), cancellation);
+    EXPECT_FALSE(CancelDocumentWithLog(invoices, ReadDocumentRow(invoices, invoice), m, &why));
+    EXPECT_EQ(why.message, cancellation);
+    EXPECT_EQ(CancelRefusal(invoices, ReadDocumentRow(invoices, cancelled)), cancellation);
+    EXPECT_FALSE(RemoveCancellation(invoices, ReadDocumentRow(invoices, cancelled), m, &why));
+    EXPECT_EQ(why.message, cancellation);
+    EXPECT_EQ(LockRefusal(invoices, ReadDocumentRow(invoices, invoice)), lock);
+    EXPECT_FALSE(SetDocumentLocked(invoices, ReadDocumentRow(invoices, invoice), true, m, &why));
+    EXPECT_EQ(why.message, lock);
+
+    DocumentSaveRequest late = request(DocKind::SalesInvoice, "D001", {line(item2, 1, 12.55, SR)});
+    late.header.date = QDate(2024, 5, 15);
+    EXPECT_EQ(CheckDocumentDate(DocKind::SalesInvoice, late.header.date, false), "Date cannot be earlier than 01/07/2024");
+    const DocumentSaveResult refused = SaveDocument(late);
+    EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
+    EXPECT_EQ(refused.message, "Date cannot be earlier than 01/07/2024");
+
+    EXPECT_EQ(scalar("select nextinvno from prefer"), counter);
+    EXPECT_EQ(count("sales"), headers);
+    EXPECT_TRUE(ReadDocumentRow(invoices, cancelled).cancelled);
+    EXPECT_EQ(trialBalanceUpTo(close), figures);
+    EXPECT_EQ(differences(rows, ledgers()), "");
+}
+
+// A year closed bringing its balances forward, changes to earlier years on
+// and the allowed entry dates widened back over it in the preferences:
+// nothing dated there would post again, so a save dated there is refused,
+// nothing numbered; one dated after the closing posts as ever.
+TEST_F(Integrity, ABroughtForwardYearTakesNoSaveWhenTheEntryDatesAreWidenedBack)
+{
+    closeYear(QDate(2024, 12, 31), false);
+    ASSERT_TRUE(rebuild(true).committed());
+    savePreferences({{"allowprevyrupd", true}, {"entrydate1", QDate(2024, 1, 1)}});
+    ASSERT_TRUE(Settings[slot::AllowPrevYearUpdate].toBool());
+
+    const QStringList rows = ledgers();
+    const QVariant invoices = scalar("select nextinvno from prefer");
+    const QVariant adjustments = scalar("select nextsano from prefer");
+    const int headers = count("sales");
+    const QString shut = "Date cannot be earlier than 01/01/2025";
+
+    DocumentSaveRequest late = request(DocKind::SalesInvoice, "D001", {line(item2, 1, 12.55, SR)});
+    late.header.date = QDate(2024, 5, 15);
+    EXPECT_EQ(CheckDocumentDate(DocKind::SalesInvoice, late.header.date, false), shut);
+    const DocumentSaveResult refused = SaveDocument(late);
+    EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
+    EXPECT_EQ(refused.message, shut);
+    StockAdjustmentHeader stockCount;
+    stockCount.date = late.header.date;
+    stockCount.desc = QStringLiteral("Count");
+    const StockAdjustmentSaveResult adjusted = SaveStockAdjustment(
+        stockCount, {StockAdjustmentLine{.stkrecno = item1, .qty = 1, .isdecqty = true}}, true, QStringLiteral("Stock Adjustments"));
+    EXPECT_FALSE(adjusted.saved);
+    EXPECT_EQ(adjusted.error, shut);
+
+    EXPECT_EQ(scalar("select nextinvno from prefer"), invoices);
+    EXPECT_EQ(scalar("select nextsano from prefer"), adjustments);
+    EXPECT_EQ(count("sales"), headers);
+    EXPECT_EQ(scalar("select count(*) from stokadj where \"date\"=:d", {{"d", late.header.date}}).toInt(), 0);
+    EXPECT_EQ(differences(rows, ledgers()), "");
+
+    late.header.date = QDate(2025, 1, 15);
+    const DocumentSaveResult saved = save(late);
+    EXPECT_GT(scalar("select count(*) from gledger where trantype='INV' and tranrecno=:r", {{"r", saved.record}}).toInt(), 0);
+}
+
 TEST_F(Integrity, AConsignmentInvoiceGeneratedIntoAKeptClosedYearPostsItsProfitAndLossToRE)
 {
     // A consignment sale of the closed year, invoiced after the closing; its
@@ -864,17 +973,9 @@ TEST_F(Integrity, TheUpgradeMendsClearedRowsStoredWithoutTheirLine)
 }
 
 // A closed period is judged by its recorded closing, whatever the
-// preferences say. The preferences saved as a user saves them, with Changes
-// on the row as read.
+// preferences say (saved as a user saves them).
 class ClosedPeriodRoads : public Integrity {
 protected:
-    void savePreferences(const QVariantMap& changes)
-    {
-        PreferencesEdit e = ReadPreferencesForEdit();
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it) e.values.insert(it.key(), it.value());
-        ASSERT_EQ(SavePreferences(e, false), PreferencesSaveResult::Saved);
-    }
-
     QStringList rowsOf(const char* select)
     {
         QStringList out;
