@@ -111,13 +111,6 @@ bool KindKeepsToClosedPeriod(DocKind Kind)
     return Kind != DocKind::Quotation && Kind != DocKind::PurchaseOrder;
 }
 
-QString ClosedPeriodOpensOn(const QDate& Date)
-{
-    // The refusal ends with the date: one rule, worded in one place.
-    const QString why = CheckClosedPeriod(Date);
-    return why.isEmpty() ? QString() : why.section(QLatin1Char(' '), -1);
-}
-
 QString CheckSelection(const QString& Text)
 {
     return Text.trimmed().isEmpty() ? QStringLiteral("Selection cannot be blank") : QString();

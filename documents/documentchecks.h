@@ -5,6 +5,7 @@
 
 #include "documents/documentdata.h"
 #include "documents/documentkinds.h"
+#include "services/postingplan.h"  // ClosedPeriodOpensOn, which the managers' refusals name
 
 #include <QDate>
 #include <QPair>
@@ -48,10 +49,6 @@ QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice);
 // Whether a document of the kind is judged by the closed period: every kind
 // but quotations and purchase orders.
 bool KindKeepsToClosedPeriod(DocKind Kind);
-// The first day the recorded closings leave open ("dd/mm/yyyy"), when Date
-// lies in a closed period (CheckClosedPeriod refuses it); empty otherwise.
-// The managers' refusals name it.
-QString ClosedPeriodOpensOn(const QDate& Date);
 // The entry-date rule alone (the items-to-invoice header uses it with the
 // GST lock).
 QString CheckEntryDate(const QDate& Date);
