@@ -66,25 +66,6 @@ QString closedPeriodOpensOn(const ManagerKindInfo& Kind, const QDate& Date)
     return isQuoteOrOrder(Kind) ? QString() : ClosedPeriodOpensOn(Date);
 }
 
-// The refusals of the operations on a document in a closed period, in the
-// words of the fiscal year's.
-QString changesRefused(const QString& OpensOn)
-{
-    return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + OpensOn;
-}
-QString cancellationRefused(const QString& OpensOn)
-{
-    return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") + OpensOn;
-}
-QString deletionRefused(const QString& OpensOn)
-{
-    return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + OpensOn;
-}
-QString lockRefused(const QString& OpensOn)
-{
-    return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + OpensOn;
-}
-
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
 QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.table); }
 
@@ -92,7 +73,7 @@ QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.tab
 // of the above) when its stored date lies in a closed period. The window's
 // refusal was judged before the transaction, on a row another workstation
 // may have moved since.
-QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, QString (*Refused)(const QString&))
+QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, ClosedPeriodStep Step)
 {
     if (isQuoteOrOrder(Kind)) return QString();
     const QDate stored = cdata::scalar(QStringLiteral("select date from ") + table(Kind) +
@@ -100,7 +81,7 @@ QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, QString (*R
                                        {{QStringLiteral("nRecord"), Record}})
                              .toDate();
     const QString opensOn = closedPeriodOpensOn(Kind, stored);
-    return opensOn.isEmpty() ? QString() : Refused(opensOn);
+    return opensOn.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opensOn);
 }
 
 bool inCharge(const ManagerKindInfo& Kind, const DocumentRow& Doc)
@@ -272,7 +253,7 @@ QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                QStringLiteral(" to ") + DateToStr(p.entry2);
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return changesRefused(opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Change, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(ChangeAfterPrintCode))
         return QStringLiteral("Changes not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (Kind.kind != ManagerKind::Items && !inCharge(Kind, Doc))
@@ -300,7 +281,7 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") +
                fiscalStartText();
     if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
-        return cancellationRefused(opensOn);
+        return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, opensOn);
     if (Kind.kind == ManagerKind::DN && Doc.inuse)
         return QStringLiteral("Cancellations not allowed for consignment deliveries with sold or returned items");
     return QString();
@@ -335,7 +316,7 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions outside the allowed date range");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return deletionRefused(opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Delete, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(DeleteAfterPrintCode))
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (isQuoteOrOrder(Kind) && !Doc.assinvno.trimmed().isEmpty())
@@ -360,7 +341,7 @@ QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (gstLocked(Doc.date)) return QStringLiteral("Lock status changes not allowed for GST locked transactions");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return lockRefused(opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Lock, opensOn);
     return QString();
 }
 
@@ -426,7 +407,7 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
 {
     return inTransaction(QStringLiteral("CancelDocumentWithLog"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
-        if (QString shut = closedPeriodRefusal(Kind, Doc.record, cancellationRefused); !shut.isEmpty()) return shut;
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Cancel); !shut.isEmpty()) return shut;
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
@@ -445,7 +426,7 @@ bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, con
         cdata::requireRow(table(Kind), Doc.record);
         // A cancelled document's status may no more change in a closed
         // period than its figures.
-        if (QString shut = closedPeriodRefusal(Kind, Doc.record, cancellationRefused); !shut.isEmpty()) return shut;
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Cancel); !shut.isEmpty()) return shut;
         cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=False where record=:nRecord"),
                        {{QStringLiteral("nRecord"), Doc.record}});
         WriteUserLog(Caption + QStringLiteral(": Remove Cancellation"), QStringLiteral("UNCANCEL"), Doc.number);
@@ -457,7 +438,7 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
 {
     return inTransaction(QStringLiteral("DeleteDocument"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
-        if (QString shut = closedPeriodRefusal(Kind, Doc.record, deletionRefused); !shut.isEmpty()) return shut;
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Delete); !shut.isEmpty()) return shut;
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +
@@ -475,7 +456,7 @@ bool SetDocumentLocked(const ManagerKindInfo& Kind, const DocumentRow& Doc, bool
     return inTransaction(QStringLiteral("SetDocumentLocked"), Outcome, [&] {
         // A document deleted meanwhile is refused, not logged as locked.
         cdata::requireRow(table(Kind), Doc.record);
-        if (QString shut = closedPeriodRefusal(Kind, Doc.record, lockRefused); !shut.isEmpty()) return shut;
+        if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Lock); !shut.isEmpty()) return shut;
         cdata::update(table(Kind), Doc.record, {{QStringLiteral("locked"), Locked}});
         const QString word = Locked ? QStringLiteral("Lock") : QStringLiteral("Unlock");
         WriteUserLog(Caption + QStringLiteral(": ") + word + QStringLiteral(" Transaction"), Locked ? QStringLiteral("LOCK") : QStringLiteral("UNLOCK"),

@@ -87,25 +87,6 @@ int taxAccount(int TaxRecNo)
     return cdata::scalar(S("select glrecno from taxcode where record=:nRecord"), byRecord(TaxRecNo)).toInt();
 }
 
-// The refusals of a transaction dated in a closed period, From being the
-// first day after it.
-QString changeInClosedPeriod(const QString& From)
-{
-    return S("Changes not allowed for transactions with dates earlier than ") + From;
-}
-QString deleteInClosedPeriod(const QString& From)
-{
-    return S("Deletions not allowed for transactions with dates earlier than ") + From;
-}
-QString cancelInClosedPeriod(const QString& From)
-{
-    return S("Cancellation status changes not allowed for transactions with dates earlier than ") + From;
-}
-QString lockInClosedPeriod(const QString& From)
-{
-    return S("Lock status changes not allowed for transactions with dates earlier than ") + From;
-}
-
 // Why the save may not write the transaction (read inside its
 // transaction): a change of one stored with a date in a closed period, or
 // a date in a closed period, which the window refuses too. A transaction
@@ -120,7 +101,7 @@ QString closedPeriodRefusal(const GLTranSave& Save, const QString& Table, bool P
         const QDate stored =
             cdata::scalar(S("select trandate from ") + Table + S(" where record=:nRecord"), byRecord(Save.header.record))
                 .toDate();
-        if (const QString from = ClosedPeriodOpensOn(stored); !from.isEmpty()) return changeInClosedPeriod(from);
+        if (const QString from = ClosedPeriodOpensOn(stored); !from.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Change, from);
     }
     return CheckClosedPeriod(Save.header.trandate);
 }
@@ -778,7 +759,7 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
             return S("Changes not allowed for transactions outside the allowed date range of ") + DateToStr(from) +
                    S(" to ") + DateToStr(to);
         if (earlier) return S("Changes not allowed for transactions with dates earlier than ") + fiscalText;
-        if (!closedFrom.isEmpty()) return changeInClosedPeriod(closedFrom);
+        if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Change, closedFrom);
         if (s.printed && !changeAfterPrint) return S("Changes not allowed for transactions after they have been printed");
         if (gstLocked) return S("Changes not allowed for GST locked transactions");
         return {};
@@ -786,7 +767,7 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
         if (s.locked) return S("Deletions not allowed for locked transactions");
         if (outside) return S("Deletions not allowed for transactions outside the allowed date range");
         if (earlier) return S("Deletions not allowed for transactions with dates earlier than ") + fiscalText;
-        if (!closedFrom.isEmpty()) return deleteInClosedPeriod(closedFrom);
+        if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Delete, closedFrom);
         if (s.printed && !changeAfterPrint)
             return S("Deletions not allowed for transactions after they have been printed");
         if (gstLocked) return S("Deletions not allowed for GST locked transactions");
@@ -796,12 +777,12 @@ QString GLTranRefusalOf(GLTranOperation Operation, const GLTranStatus& s)
         if (gstLocked) return S("Cancellation status changes not allowed for GST locked transactions");
         if (earlier)
             return S("Cancellation status changes not allowed for transactions with dates earlier than ") + fiscalText;
-        if (!closedFrom.isEmpty()) return cancelInClosedPeriod(closedFrom);
+        if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, closedFrom);
         return {};
     case GLTranOperation::Lock:
         if (gstLocked) return S("Lock status changes not allowed for GST locked transactions");
         if (earlier) return S("Lock status changes not allowed for transactions with dates earlier than ") + fiscalText;
-        if (!closedFrom.isEmpty()) return lockInClosedPeriod(closedFrom);
+        if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Lock, closedFrom);
         return {};
     case GLTranOperation::Transfer:
         // The header alone moves to the other batch; its ledger rows, and
@@ -819,7 +800,7 @@ bool CancelGLTran(int Record, SaveResult* Outcome)
         // refused as a row gone, before anything is logged.
         cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
-        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return cancelInClosedPeriod(from);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, from);
         db::Query header(S("MyData"), S("select * from gltran where record=:nRecord"));
         header.paramByName(S("nRecord")).setAsInteger(Record);
         header.open();
@@ -847,7 +828,7 @@ bool UncancelGLTran(int Record, SaveResult* Outcome)
         // refused as a row gone, before anything is logged.
         cdata::requireRow(S("gltran"), Record);
         const GLTranStatus s = ReadGLTranStatus(Record);
-        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return cancelInClosedPeriod(from);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, from);
         cdata::execute(S("update gltran set cancelled=False where record=:nRecord"), byRecord(Record));
         WriteUserLog(S("Uncancel GL Transaction"), S("UNCANCEL"), s.tranno);
         return {};
@@ -860,7 +841,7 @@ bool ToggleGLTranLock(int Record, bool From, SaveResult* Outcome)
 {
     const SaveResult r = RunSave(S("ToggleGLTranLock"), [&]() -> QString {
         const GLTranStatus s = ReadGLTranStatus(Record);
-        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return lockInClosedPeriod(from);
+        if (const QString from = ClosedPeriodOpensOn(s.trandate); !from.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Lock, from);
         // A transaction deleted meanwhile is refused, not logged as locked.
         cdata::update(S("gltran"), Record, {{S("locked"), !From}});
         WriteUserLog(From ? S("Unlock GL Transaction") : S("Lock GL Transaction"), From ? S("UNLOCK") : S("LOCK"),

@@ -137,6 +137,18 @@ QString ClosedPeriodOpensOn(const QDate& Date)
     return Date.isValid() ? ClosedPeriodOpensOn(Date, ReadClosedYear()) : QString();
 }
 
+QString ClosedPeriodRefusal(ClosedPeriodStep Step, const QString& OpensOn)
+{
+    const char* what = "Changes";
+    switch (Step) {
+        case ClosedPeriodStep::Change: what = "Changes"; break;
+        case ClosedPeriodStep::Cancel: what = "Cancellation status changes"; break;
+        case ClosedPeriodStep::Delete: what = "Deletions"; break;
+        case ClosedPeriodStep::Lock: what = "Lock status changes"; break;
+    }
+    return QLatin1String(what) + S(" not allowed for transactions with dates earlier than ") + OpensOn;
+}
+
 QString CheckClosedPeriod(const QDate& Date, const ClosedYear& Closed)
 {
     const QString opens = ClosedPeriodOpensOn(Date, Closed);

@@ -76,6 +76,11 @@ QString CheckClosedPeriod(const QDate& Date);
 // closed to, "dd/mm/yyyy"), for the refusals worded "... with dates earlier
 // than " + it; empty when Date is open.
 QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed);
+// The managers' refusal of a step on a document or GL transaction dated in
+// a closed period, in the words of their fiscal-year refusals: "Changes not
+// allowed for transactions with dates earlier than " + OpensOn, and so on.
+enum class ClosedPeriodStep { Change, Cancel, Delete, Lock };
+QString ClosedPeriodRefusal(ClosedPeriodStep Step, const QString& OpensOn);
 QString ClosedPeriodOpensOn(const QDate& Date);
 
 // Why a document a job generates may not be dated Date, as the entry

@@ -94,37 +94,27 @@ namespace {
 // Empty for a value that is not blank.
 QString blankTerm(const FieldDef& f, const QVariant& stored)
 {
-    const QString name = q(f.name);
-    if (stored.isNull()) {
-        switch (f.type) {
-            case FieldType::Boolean:
-            case FieldType::Integer:
-            case FieldType::SmallInt:
-            case FieldType::LargeInt:
-            case FieldType::Float:
-            case FieldType::BCD:
-                return QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(name);
-            default:
-                return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
-        }
-    }
+    bool number = false;
     switch (f.type) {
-        case FieldType::String:
-        case FieldType::Memo:
-            if (stored.toString().isEmpty()) return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
-            break;
         case FieldType::Boolean:
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::LargeInt:
         case FieldType::Float:
         case FieldType::BCD:
-            if (stored.toDouble() == 0) return QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(name);
+            number = true;
+            break;
+        case FieldType::String:
+        case FieldType::Memo:
             break;
         default:
+            // Dates and the rest: only a value read as null is blank.
+            if (!stored.isNull()) return {};
             break;
     }
-    return {};
+    const bool blank = stored.isNull() || (number ? stored.toDouble() == 0 : stored.toString().isEmpty());
+    if (!blank) return {};
+    return (number ? QStringLiteral("(%1 IS NULL OR %1 = 0)") : QStringLiteral("(%1 IS NULL OR %1 = '')")).arg(q(f.name));
 }
 
 // WHERE terms that hold only while the row still has the values read.
