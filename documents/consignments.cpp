@@ -64,21 +64,19 @@ QString closedPeriodOf(const CsnKindInfo& k, const QDate& Date)
     return keepsToClosedPeriod(k) ? CheckClosedPeriod(Date) : QString();
 }
 
-// The manager's refusal of What ("Changes", "Deletions", ...) on a
-// document of the kind dated Date in a closed period, in the document
-// managers' words; empty when the date is open.
-QString closedPeriodRefusal(const CsnKindInfo& k, const QString& What, const QDate& Date)
+// The manager's refusal of Step on a document of the kind dated Date in a
+// closed period, in the document managers' words; empty when the date is
+// open.
+QString closedPeriodRefusal(const CsnKindInfo& k, ClosedPeriodStep Step, const QDate& Date)
 {
     const QString opensOn = keepsToClosedPeriod(k) ? ClosedPeriodOpensOn(Date) : QString();
-    if (opensOn.isEmpty()) return QString();
-    return What + S(" not allowed for transactions with dates earlier than ") + opensOn;
+    return opensOn.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opensOn);
 }
 
-QString actionWhat(CsnAction Action)
+ClosedPeriodStep actionStep(CsnAction Action)
 {
-    return Action == CsnAction::Delete ? S("Deletions") : S("Cancellation status changes");
+    return Action == CsnAction::Delete ? ClosedPeriodStep::Delete : ClosedPeriodStep::Cancel;
 }
-const QString LockWhat = S("Lock status changes");
 
 CsnLine lineFromRow(const db::Result& r, int row)
 {
@@ -514,7 +512,7 @@ QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action
 {
     if (Header.record <= 0) return QString();
     if (Header.locked) return S("Locked transactions cannot be ") + CsnActionWord(Action);
-    if (const QString shut = closedPeriodRefusal(CsnKindInfoOf(Kind), actionWhat(Action), Header.date); !shut.isEmpty())
+    if (const QString shut = closedPeriodRefusal(CsnKindInfoOf(Kind), actionStep(Action), Header.date); !shut.isEmpty())
         return shut;
     if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
         return S("Unassigned creditor's consignment sales can only be deleted");
@@ -527,7 +525,7 @@ QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action
 QString CsnLockRefusal(CsnKind Kind, const CsnHeader& Header)
 {
     if (Header.record <= 0) return QString();
-    return closedPeriodRefusal(CsnKindInfoOf(Kind), LockWhat, Header.date);
+    return closedPeriodRefusal(CsnKindInfoOf(Kind), ClosedPeriodStep::Lock, Header.date);
 }
 
 QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header)
@@ -535,7 +533,7 @@ QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header)
     if (Header.record <= 0) return QString();
     if (Header.cancelled) return S("Cancelled transactions cannot be changed");
     if (Header.locked) return S("Locked transactions cannot be changed");
-    return closedPeriodRefusal(CsnKindInfoOf(Kind), S("Changes"), Header.date);
+    return closedPeriodRefusal(CsnKindInfoOf(Kind), ClosedPeriodStep::Change, Header.date);
 }
 
 QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
@@ -575,7 +573,7 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     db::Transaction tx(cdata::database());
     const CsnHeader h = storedCsnHeader(Kind, Record);
     // Judged again on the row as stored, where no other save slips in.
-    if (const QString shut = closedPeriodRefusal(k, actionWhat(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
+    if (const QString shut = closedPeriodRefusal(k, actionStep(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;
@@ -651,7 +649,7 @@ void ToggleCsnLock(CsnKind Kind, qint64 Record)
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     db::Transaction tx(cdata::database());
     const CsnHeader h = storedCsnHeader(Kind, Record);
-    if (const QString shut = closedPeriodRefusal(k, LockWhat, h.date); !shut.isEmpty()) throw SaveRefusal(shut);
+    if (const QString shut = closedPeriodRefusal(k, ClosedPeriodStep::Lock, h.date); !shut.isEmpty()) throw SaveRefusal(shut);
     cdata::execute(S("update ") + k.header + S(" set locked=:lLocked where record=:n"),
                    {{S("lLocked"), !h.locked}, {S("n"), Record}});
     WriteUserLog(k.caption + S(": ") + (h.locked ? S("Unlock") : S("Lock")) + S(" Transaction"),

@@ -69,8 +69,8 @@ QString closedPeriodOpensOn(const ManagerKindInfo& Kind, const QDate& Date)
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
 QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.table); }
 
-// Inside an operation's transaction: the document's refusal (Refused, one
-// of the above) when its stored date lies in a closed period. The window's
+// Inside an operation's transaction: the refusal of Step when the
+// document's stored date lies in a closed period. The window's
 // refusal was judged before the transaction, on a row another workstation
 // may have moved since.
 QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, ClosedPeriodStep Step)
@@ -253,7 +253,8 @@ QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                QStringLiteral(" to ") + DateToStr(p.entry2);
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Change, opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+        return ClosedPeriodRefusal(ClosedPeriodStep::Change, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(ChangeAfterPrintCode))
         return QStringLiteral("Changes not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (Kind.kind != ManagerKind::Items && !inCharge(Kind, Doc))
@@ -316,7 +317,8 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions outside the allowed date range");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Delete, opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+        return ClosedPeriodRefusal(ClosedPeriodStep::Delete, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(DeleteAfterPrintCode))
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
     if (isQuoteOrOrder(Kind) && !Doc.assinvno.trimmed().isEmpty())
@@ -341,7 +343,8 @@ QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (gstLocked(Doc.date)) return QStringLiteral("Lock status changes not allowed for GST locked transactions");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Lock, opensOn);
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+        return ClosedPeriodRefusal(ClosedPeriodStep::Lock, opensOn);
     return QString();
 }
 

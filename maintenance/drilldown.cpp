@@ -149,7 +149,7 @@ DrillDocument PrepareDrillDocument(const QString& TranType, qint64 TranRecNo, qi
     }
     // A closed period stays closed whatever the preferences now say.
     if (const QString closedFrom = Change ? ClosedPeriodOpensOn(TranDate) : QString(); !closedFrom.isEmpty()) {
-        d.message = QStringLiteral("Changes not allowed for transactions with dates earlier than ") + closedFrom;
+        d.message = ClosedPeriodRefusal(ClosedPeriodStep::Change, closedFrom);
         return d;
     }
     const db::Result batch = cdata::select(QStringLiteral("select record, batchid, description, locked, startdate, enddate from batch where record=:nRecord"),

@@ -48,7 +48,7 @@ bool DeleteGLTransaction(int Record, const QString& LogModule, const QString& Lo
         const QString closedFrom = ClosedPeriodOpensOn(
             cdata::scalar(S("select trandate from gltran where record=:nRecord"), byRecord).toDate());
         if (!closedFrom.isEmpty())
-            return S("Deletions not allowed for transactions with dates earlier than ") + closedFrom;
+            return ClosedPeriodRefusal(ClosedPeriodStep::Delete, closedFrom);
         const QString remarks =
             Remarks ? *Remarks
                     : cdata::scalar(S("select tranno from gltran where record=:nRecord"), byRecord).toString();

@@ -214,14 +214,14 @@ QString TfrmAsstranb::refusal(bool Change, const AssetTransaction& t) const
         if (outside)
             return S("Changes not allowed for transactions outside the allowed date range of ") + DateToStr(from) +
                    S(" to ") + DateToStr(to);
-        if (!closedFrom.isEmpty()) return S("Changes not allowed for transactions with dates earlier than ") + closedFrom;
+        if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Change, closedFrom);
         if (t.printed && !afterPrint) return S("Changes not allowed for transactions after it has been printed");
         if (gstLocked) return S("Changes not allowed for GST locked transactions");
         return {};
     }
     if (t.locked) return S("Deletions not allowed for locked transactions");
     if (outside) return S("Deletions not allowed for transactions outside the allowed date range");
-    if (!closedFrom.isEmpty()) return S("Deletions not allowed for transactions with dates earlier than ") + closedFrom;
+    if (!closedFrom.isEmpty()) return ClosedPeriodRefusal(ClosedPeriodStep::Delete, closedFrom);
     if (t.printed && !afterPrint) return S("Deletions not allowed for transactions after they have been printed");
     if (gstLocked) return S("Deletions not allowed for GST locked transactions");
     return {};
