@@ -11,11 +11,20 @@
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
 
+#include <QHash>
+#include <QMap>
+
 #include <exception>
+#include <tuple>
 
 namespace {
 
 QString thousands(double Value) { return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), Value); }
+
+QString partyTableOf(const QString& Ledger)
+{
+    return Ledger == QLatin1String("ar") ? QStringLiteral("ardata") : QStringLiteral("apdata");
+}
 
 }  // namespace
 
@@ -82,6 +91,48 @@ QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart)
     return QString();
 }
 
+OpeningDateRule ReadOpeningDateRule(const QDate& FiscalStart)
+{
+    OpeningDateRule rule;
+    rule.fiscalStart = FiscalStart;
+    rule.proposed = FiscalStart;
+    for (const db::Row& r :
+         cdata::select(QStringLiteral("select distinct trandate from gledger where ob order by trandate")).rows) {
+        if (r.value(0).toDate().isValid()) rule.rowDates << r.value(0).toDate();
+    }
+    const ClosedYear closed = ReadClosedYear();
+    if ((closed.broughtForwardUpTo.isValid() || closed.keptUpTo.isValid()) && !rule.rowDates.isEmpty()) {
+        rule.keepsRowDates = true;
+        rule.proposed = rule.rowDates.last();
+    }
+    return rule;
+}
+
+QString CheckOpeningDate(const QDate& ObDate, const OpeningDateRule& Rule)
+{
+    if (!ObDate.isValid()) return CheckOpeningDate(ObDate, Rule.fiscalStart);
+    // The rows stay where they are: nothing is dated anew.
+    if (Rule.keepsRowDates && ObDate == Rule.proposed) return QString();
+    if (const QString why = CheckOpeningDate(ObDate, Rule.fiscalStart); !why.isEmpty()) return why;
+    if (const QString why = CheckClosedPeriod(ObDate); !why.isEmpty()) return why;
+    for (const QDate& d : Rule.rowDates) {
+        if (d == ObDate) continue;
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, d); !why.isEmpty()) return why;
+    }
+    return QString();
+}
+
+QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const ClosedYear& Closed)
+{
+    const QString opens = ClosedPeriodOpensOn(Date, Closed);
+    return opens.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opens);
+}
+
+QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date)
+{
+    return Date.isValid() ? OpeningRowRefusal(Step, Date, ReadClosedYear()) : QString();
+}
+
 namespace {
 
 // The fields of a GL opening row that the window edits: its date is the
@@ -93,7 +144,99 @@ const QStringList kPartyFields = {QStringLiteral("arprecno"), QStringLiteral("tr
                                   QStringLiteral("ref"),      QStringLiteral("ckoref"),   QStringLiteral("debit"),
                                   QStringLiteral("taxdebit")};
 
-void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, const ui::Progress& Progress)
+QString withRow(const QString& Why, const QString& Row) { return Why + QStringLiteral(" (") + Row + QLatin1Char(')'); }
+
+QVariant recordOf(const QVariantMap& Row) { return Row.value(QStringLiteral("record")); }
+
+// A save of the opening balances never adds, changes, moves or removes a
+// row dated in a period the recorded closings shut. Judged inside the
+// save's transaction on the rows as stored, so that a closing made
+// meanwhile on another workstation holds too; the first row refused ends
+// the save.
+QString judgeGLRows(const cdata::ListChanges& Changes, const QDate& ObDate, bool Redate, const ClosedYear& Closed)
+{
+    struct Stored {
+        QDate date;
+        QString code;
+    };
+    QMap<qint64, Stored> stored;  // in record order: the first row refused is named
+    for (const db::Row& r : cdata::select(QStringLiteral("select g.record, g.trandate, a.glcode from gledger g left join glac a "
+                                                         "on (g.glrecno=a.record) where g.ob"))
+                                .rows)
+        stored.insert(r.value(0).toLongLong(), {r.value(1).toDate(), r.value(2).toString().trimmed()});
+    const auto label = [](const QString& Code) {
+        return Code.isEmpty() ? QStringLiteral("a GL opening balance") : QStringLiteral("GL code ") + Code;
+    };
+    for (const cdata::ListChange& c : Changes.changed) {
+        const Stored row = stored.value(recordOf(c.asRead).toLongLong());
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, row.date, Closed); !why.isEmpty())
+            return withRow(why, label(row.code));
+    }
+    for (const QVariantMap& r : Changes.removed) {
+        const Stored row = stored.value(recordOf(r).toLongLong());
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Delete, row.date, Closed); !why.isEmpty())
+            return withRow(why, label(row.code));
+    }
+    const bool writesAtObDate = Redate || !Changes.added.isEmpty();
+    if (writesAtObDate) {
+        if (const QString why = CheckClosedPeriod(ObDate, Closed); !why.isEmpty()) {
+            const QString code =
+                Changes.added.isEmpty()
+                    ? QString()
+                    : cdata::scalar(QStringLiteral("select glcode from glac where record=:nRecord"),
+                                    {{QStringLiteral("nRecord"), Changes.added.first().value(QStringLiteral("glrecno"))}})
+                          .toString()
+                          .trimmed();
+            return withRow(why, QStringLiteral("the OB date") + (code.isEmpty() ? QString() : QStringLiteral(", ") + label(code)));
+        }
+    }
+    if (Redate) {
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (it->date == ObDate) continue;
+            if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, it->date, Closed); !why.isEmpty())
+                return withRow(why, label(it->code));
+        }
+    }
+    return QString();
+}
+
+QString partyLabel(const QString& Ledger, const QVariantMap& Row)
+{
+    const QString code = cdata::scalar(QStringLiteral("select arpcode from ") + partyTableOf(Ledger) +
+                                           QStringLiteral(" where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), Row.value(QStringLiteral("arprecno"))}})
+                             .toString();
+    return (Ledger == QLatin1String("ar") ? QStringLiteral("debtor ") : QStringLiteral("creditor ")) + code +
+           QStringLiteral(", invoice ") + Row.value(QStringLiteral("invref")).toString();
+}
+
+QString judgePartyRows(const cdata::ListChanges& Changes, const QString& Ledger, const ClosedYear& Closed)
+{
+    const QString table = Ledger == QLatin1String("ar") ? QStringLiteral("arledger") : QStringLiteral("apledger");
+    QHash<qint64, QDate> stored;
+    for (const db::Row& r : cdata::select(QStringLiteral("select record, trandate from ") + table + QStringLiteral(" where ob")).rows)
+        stored.insert(r.value(0).toLongLong(), r.value(1).toDate());
+    for (const cdata::ListChange& c : Changes.changed) {
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, stored.value(recordOf(c.asRead).toLongLong()), Closed);
+            !why.isEmpty())
+            return withRow(why, partyLabel(Ledger, c.asRead));
+        if (const QString why = CheckClosedPeriod(c.now.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+            return withRow(why, partyLabel(Ledger, c.now));
+    }
+    for (const QVariantMap& r : Changes.removed) {
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Delete, stored.value(recordOf(r).toLongLong()), Closed);
+            !why.isEmpty())
+            return withRow(why, partyLabel(Ledger, r));
+    }
+    for (const QVariantMap& r : Changes.added) {
+        if (const QString why = CheckClosedPeriod(r.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+            return withRow(why, partyLabel(Ledger, r));
+    }
+    return QString();
+}
+
+void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
+                const ui::Progress& Progress)
 {
     // The previous rows are walked for the gauge only; nothing is written.
     Progress.step(QStringLiteral("Updating previous GL opening balances..."));
@@ -106,8 +249,9 @@ void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate
     const QVector<db::FieldValues> added =
         cdata::writeListRows(QStringLiteral("gledger"), kGLFields, AsRead, openinglist::rows(GlList, kGLFields),
                              {{QStringLiteral("userrecno"), CurrentUserRecNo}}, {{QStringLiteral("glrecno")}, QStringLiteral("ob")});
-    cdata::execute(QStringLiteral("update gledger set trandate=:dObdate where ob and (trandate is null or trandate<>:dObdate)"),
-                   {{QStringLiteral("dObdate"), ObDate}});
+    if (Redate)
+        cdata::execute(QStringLiteral("update gledger set trandate=:dObdate where ob and (trandate is null or trandate<>:dObdate)"),
+                       {{QStringLiteral("dObdate"), ObDate}});
 
     Progress.step(QStringLiteral("Saving GL opening balance changes..."));
     int done = 0;
@@ -130,8 +274,6 @@ void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate
     }
 }
 
-QString partyTable(const QString& Ledger) { return Ledger == QLatin1String("ar") ? QStringLiteral("ardata") : QStringLiteral("apdata"); }
-
 void savePartyRows(db::DataSet& List, const cdata::ChildRows& AsRead, const QString& Ledger, const ui::Progress& Progress)
 {
     const bool ar = Ledger == QLatin1String("ar");
@@ -145,9 +287,16 @@ void savePartyRows(db::DataSet& List, const cdata::ChildRows& AsRead, const QStr
                              {{QStringLiteral("userrecno"), CurrentUserRecNo}},
                              {{QStringLiteral("arprecno"), QStringLiteral("invref")}, QStringLiteral("ob")});
     // The list holds the invoices of existing parties only: one whose party
-    // is gone is dropped, as no window can show it.
-    cdata::execute(QStringLiteral("delete from ") + table + QStringLiteral(" where ob and arprecno not in (select record from ") +
-                   partyTable(Ledger) + QStringLiteral(")"));
+    // is gone is dropped, as no window can show it, unless a closed period
+    // holds it.
+    for (const db::Row& r : cdata::select(QStringLiteral("select record, trandate from ") + table +
+                                          QStringLiteral(" where ob and arprecno not in (select record from ") +
+                                          partyTableOf(Ledger) + QStringLiteral(")"))
+                                .rows) {
+        if (!ClosedPeriodOpensOn(r.value(1).toDate()).isEmpty()) continue;
+        cdata::execute(QStringLiteral("delete from ") + table + QStringLiteral(" where record=:nRecord"),
+                       {{QStringLiteral("nRecord"), r.value(0)}});
+    }
     Progress.step(QStringLiteral("Saving ") + prefix + QStringLiteral(" opening balance changes..."));
     if (!List.active() || List.recordCount() == 0) return;
     int done = 0;
@@ -190,18 +339,36 @@ void recalcOpenAmounts(const QString& Ledger)
 
 }  // namespace
 
-OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList)
+OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
+                                          const QDate& ObDate)
 {
     return {openinglist::rows(GlList, kGLFields), openinglist::rows(ArList, kPartyFields),
-            openinglist::rows(ApList, kPartyFields)};
+            openinglist::rows(ApList, kPartyFields), ObDate};
 }
 
 SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
                                const OpeningBalancesAsRead& AsRead, const QDate& ObDate, const QString& Module,
                                const ui::Progress& Progress)
 {
-    const SaveResult result = RunSave(QStringLiteral("SaveOpeningBalances"), [&] {
-        saveGLRows(GlList, AsRead.gl, ObDate, Progress);
+    const SaveResult result = RunSave(QStringLiteral("SaveOpeningBalances"), [&]() -> QString {
+        const ClosedYear closed = ReadClosedYear();
+        // Until a closing is recorded the OB date is every GL opening row's;
+        // after one the rows keep their own dates unless the OB date moved.
+        const bool redate =
+            !(closed.broughtForwardUpTo.isValid() || closed.keptUpTo.isValid()) || ObDate != AsRead.obDate;
+        const cdata::ChildRows gl = openinglist::rows(GlList, kGLFields);
+        if (const QString why = judgeGLRows(cdata::listChanges(QStringLiteral("gledger"), kGLFields, AsRead.gl, gl), ObDate, redate, closed);
+            !why.isEmpty())
+            return why;
+        for (const auto& [list, asRead, ledger] : {std::tuple{&ArList, &AsRead.ar, "ar"}, std::tuple{&ApList, &AsRead.ap, "ap"}}) {
+            const QString l = QLatin1String(ledger);
+            const QString table = l + QStringLiteral("ledger");
+            if (const QString why = judgePartyRows(
+                    cdata::listChanges(table, kPartyFields, *asRead, openinglist::rows(*list, kPartyFields)), l, closed);
+                !why.isEmpty())
+                return why;
+        }
+        saveGLRows(GlList, AsRead.gl, ObDate, redate, Progress);
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
         savePartyRows(ArList, AsRead.ar, QStringLiteral("ar"), Progress);
         savePartyRows(ApList, AsRead.ap, QStringLiteral("ap"), Progress);
@@ -209,6 +376,7 @@ SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::Dat
         recalcOpenAmounts(QStringLiteral("ar"));
         Progress.step(QStringLiteral("Performing balance updates for creditors'..."));
         recalcOpenAmounts(QStringLiteral("ap"));
+        return QString();
     });
     if (result.saved()) Progress.step(QStringLiteral("Completed"));
     return result;
@@ -233,13 +401,13 @@ PartyRef partyFrom(const db::Result& r)
 
 PartyRef FirstParty(const QString& Ledger)
 {
-    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTableOf(Ledger) +
                                    QStringLiteral(" order by arpcode top 1")));
 }
 
 PartyRef FindParty(const QString& Ledger, const QString& Code)
 {
-    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTable(Ledger) +
+    return partyFrom(cdata::select(QStringLiteral("select record, arpcode, arpname from ") + partyTableOf(Ledger) +
                                        QStringLiteral(" where arpcode=:cArpcode"),
                                    {{QStringLiteral("cArpcode"), Code}}));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/sys/progress.h"
 #include "services/childrows.h"
+#include "services/postingplan.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>
@@ -50,21 +51,55 @@ QDate FirstFiscalDate(int FiscalMonth1, int CurrentYear);
 // The OB date's check: "" when it passes.
 QString CheckOpeningDate(const QDate& ObDate, const QDate& FiscalStart);
 
-// The three lists as the window read them when it opened: its save is held
-// against them.
+// Where the GL opening rows stand when the window opens. Until a year-end
+// closing is recorded every GL opening row carries the OB date, which starts
+// as the first day of the current fiscal year. Once one is recorded the
+// rows keep the date they carry (the balances a closing brought forward,
+// dated the day the books open on; the openings of a year kept, dated in
+// it): the window starts on that date (the latest, should they differ), and
+// only an OB date moved from it moves them.
+struct OpeningDateRule {
+    QDate fiscalStart;             // the latest OB date the preferences allow
+    QDate proposed;                // the date the window starts on
+    bool keepsRowDates = false;    // a closing is recorded and there are GL opening rows
+    QVector<QDate> rowDates;       // the dates the stored GL opening rows carry
+};
+OpeningDateRule ReadOpeningDateRule(const QDate& FiscalStart);
+// The OB date's check under the rule: the rows' own date passes (nothing
+// moves); any other date must pass CheckOpeningDate, must not lie in a
+// period the recorded closings shut ("Date cannot be earlier than ..."), and
+// must not move a row dated there ("Changes not allowed for transactions
+// with dates earlier than ...").
+QString CheckOpeningDate(const QDate& ObDate, const OpeningDateRule& Rule);
+
+// Why an opening row dated Date may not take Step (a change or a removal):
+// the recorded closings shut its period. Empty when it may, and for a row
+// not yet stored (no date).
+QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const ClosedYear& Closed);
+QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date);
+
+// The three lists as the window read them when it opened, with the OB date
+// it started on: its save is held against them.
 struct OpeningBalancesAsRead {
     cdata::ChildRows gl, ar, ap;
+    QDate obDate;
 };
-OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList);
+OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
+                                          const QDate& ObDate = {});
 
 // Writes the three lists in one transaction on "MyData", each held against
 // its rows as read (AsRead), row by row: the rows this window added, changed
 // or removed are written, and what another workstation saved meanwhile in
 // other rows stays; a row changed or removed here that another workstation
 // changed or removed meanwhile refuses the save (SaveOutcome::Changed).
-// New GL opening rows go in with ObDate and type "GLOB", and every GL
-// opening row takes ObDate; new party rows go in with their own dates and
-// type "OB"; opening invoices of a party that is gone are dropped. The user
+// New GL opening rows go in with ObDate and type "GLOB"; every GL opening
+// row takes ObDate until a year-end closing is recorded, and after one only
+// when ObDate was moved from the date the window started on (AsRead.obDate).
+// New party rows go in with their own dates and type "OB"; opening invoices
+// of a party that is gone are dropped. Nothing dated in a period the
+// recorded closings shut is added, changed, moved or removed: such a step
+// refuses the whole save (SaveOutcome::Refused, naming the row and the day
+// the books open on), judged inside the transaction. The user
 // log records it (Module, "UPDATE"; the party modules with "OPENBAL" when
 // they have rows), and every invoice whose open amount no longer matches its
 // rows is recomputed. Nothing is written when any step fails; the result

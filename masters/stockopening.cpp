@@ -2,6 +2,7 @@
 
 #include "core/utils.h"
 #include "services/companydata.h"
+#include "masters/glopening.h"
 #include "masters/openinglists.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
@@ -63,25 +64,70 @@ cdata::ChildRows listRows(db::DataSet& List)
     return rows;
 }
 
+QString withRow(const QString& Why, const QVariantMap& Row)
+{
+    const QString code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
+                                       {{QStringLiteral("nRecord"), Row.value(QStringLiteral("stkrecno"))}})
+                             .toString();
+    return Why + QStringLiteral(" (item ") + code + QStringLiteral(", ref. ") + Row.value(QStringLiteral("ref")).toString() +
+           QLatin1Char(')');
+}
+
+// No opening stock dated in a period the recorded closings shut is added,
+// changed or removed: judged inside the save's transaction on the rows as
+// stored.
+QString judgeRows(const cdata::ListChanges& Changes, const ClosedYear& Closed)
+{
+    QHash<qint64, QDate> stored;
+    for (const db::Row& r : cdata::select(QStringLiteral("select record, trandate from stokob")).rows)
+        stored.insert(r.value(0).toLongLong(), r.value(1).toDate());
+    const auto storedDate = [&stored](const QVariantMap& Row) {
+        return stored.value(Row.value(QStringLiteral("record")).toLongLong());
+    };
+    for (const cdata::ListChange& c : Changes.changed) {
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, storedDate(c.asRead), Closed); !why.isEmpty())
+            return withRow(why, c.asRead);
+        if (const QString why = CheckClosedPeriod(c.now.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+            return withRow(why, c.now);
+    }
+    for (const QVariantMap& r : Changes.removed) {
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Delete, storedDate(r), Closed); !why.isEmpty())
+            return withRow(why, r);
+    }
+    for (const QVariantMap& r : Changes.added) {
+        if (const QString why = CheckClosedPeriod(r.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+            return withRow(why, r);
+    }
+    return QString();
+}
+
 }  // namespace
 
 cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List) { return listRows(List); }
 
 SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& AsRead, const ui::Progress& Progress)
 {
-    return RunSave(QStringLiteral("SaveStockOpeningBalances"), [&] {
+    return RunSave(QStringLiteral("SaveStockOpeningBalances"), [&]() -> QString {
+        const ClosedYear closed = ReadClosedYear();
+        const cdata::ChildRows rows = listRows(List);
+        if (const QString why = judgeRows(cdata::listChanges(QStringLiteral("stokob"), kFields, AsRead, rows), closed);
+            !why.isEmpty())
+            return why;
         Progress.step(QStringLiteral("Removing previous..."));
         // A receipt is taken out again; an opening issue (stored unsigned)
-        // is put back.
-        const db::Result old = cdata::select(QStringLiteral("select stkrecno, isin, qty from stokmove where ob "));
-        for (const db::Row& row : old.rows)
-            AdjustQtyOnHand(row.value(0).toInt(), !row.value(1).toBool(), row.value(2).toDouble());
-        cdata::execute(QStringLiteral("delete from stokmove where ob"));
+        // is put back. The movements of a shut period stay as they are:
+        // their rows cannot have changed.
+        const db::Result old = cdata::select(QStringLiteral("select record, stkrecno, isin, qty, trandate from stokmove where ob "));
+        for (const db::Row& row : old.rows) {
+            if (ClosedPeriodOpenDay(row.value(4).toDate(), closed).isValid()) continue;
+            AdjustQtyOnHand(row.value(1).toInt(), !row.value(2).toBool(), row.value(3).toDouble());
+            cdata::execute(QStringLiteral("delete from stokmove where record=:nRecord"), {{QStringLiteral("nRecord"), row.value(0)}});
+        }
 
         Progress.step(QStringLiteral("Saving changes..."));
         // An item's opening added on another workstation meanwhile refuses
         // an opening of the same item added here.
-        for (const db::FieldValues& row : cdata::writeListRows(QStringLiteral("stokob"), kFields, AsRead, listRows(List),
+        for (const db::FieldValues& row : cdata::writeListRows(QStringLiteral("stokob"), kFields, AsRead, rows,
                                                                {{QStringLiteral("valerror"), QString()}},
                                                                {{QStringLiteral("stkrecno")}, QString()})) {
             const auto value = [&row](const char* Field) { return openinglist::valueOf(row, Field); };
@@ -99,7 +145,8 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         }
         // The opening movements are those of the rows as they now stand,
         // this window's and any another workstation saved.
-        const QVector<StockMovement> plan = PlanStoredOpeningStock();
+        QVector<StockMovement> plan = PlanStoredOpeningStock();
+        plan.removeIf([&closed](const StockMovement& m) { return ClosedPeriodOpenDay(m.trandate, closed).isValid(); });
         int done = 0;
         for (const StockMovement& m : plan) {
             PostStockMovement(m);
@@ -107,5 +154,6 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         }
         WriteUserLog(QStringLiteral("Manage Opening Stock Balances"), QStringLiteral("OBSTOCK"), QString());
         MarkStockCostsStale();
+        return QString();
     });
 }

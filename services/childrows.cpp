@@ -45,6 +45,14 @@ bool rowHolds(const db::TableDef& Def, const QVariantMap& Row, const db::FieldVa
     return true;
 }
 
+// A row's values of Fields, by their names as given.
+db::FieldValues fieldValues(const QStringList& Fields, const QVariantMap& Row)
+{
+    db::FieldValues values;
+    for (const QString& f : Fields) values.append({f, Row.value(f.toLower())});
+    return values;
+}
+
 db::Error changedMeanwhile(const QString& Table)
 {
     return db::Error(db::ErrRecordChanged,
@@ -157,37 +165,45 @@ void holdListKey(const QString& Table, const ListKey& Key, const QHash<qint64, i
 
 }  // namespace
 
-QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
-                                       const ChildRows& Rows, const db::FieldValues& Stamps, const ListKey& Key)
+ListChanges listChanges(const QString& Table, const QStringList& Fields, const ChildRows& AsRead, const ChildRows& Rows)
 {
     const db::TableDef def = db::readTableDef(database().connection(), Table);
-    const auto valuesOf = [&Fields](const QVariantMap& Row) {
-        db::FieldValues values;
-        for (const QString& f : Fields) values.append({f, Row.value(f.toLower())});
-        return values;
-    };
     const auto recordOf = [](const QVariantMap& Row) { return Row.value(QStringLiteral("record")).toLongLong(); };
     QHash<qint64, int> read;
     for (int i = 0; i < AsRead.size(); ++i) read.insert(recordOf(AsRead[i]), i);
 
+    ListChanges out;
     QVector<bool> kept(AsRead.size(), false);
-    QVector<db::FieldValues> added;
     for (const QVariantMap& row : Rows) {
-        const db::FieldValues values = valuesOf(row);
-        const int at = read.value(recordOf(row), -1);
-        if (recordOf(row) <= 0 || at < 0) {
-            added << values;
+        const int at = recordOf(row) > 0 ? read.value(recordOf(row), -1) : -1;
+        if (at < 0) {
+            out.added << row;
             continue;
         }
         kept[at] = true;
-        if (rowHolds(def, AsRead[at], values)) continue;
+        if (!rowHolds(def, AsRead[at], fieldValues(Fields, row))) out.changed.append({AsRead[at], row});
+    }
+    for (int i = 0; i < AsRead.size(); ++i)
+        if (!kept[i]) out.removed << AsRead[i];
+    return out;
+}
+
+QVector<db::FieldValues> writeListRows(const QString& Table, const QStringList& Fields, const ChildRows& AsRead,
+                                       const ChildRows& Rows, const db::FieldValues& Stamps, const ListKey& Key)
+{
+    const auto recordOf = [](const QVariantMap& Row) { return Row.value(QStringLiteral("record")).toLongLong(); };
+    const ListChanges changes = listChanges(Table, Fields, AsRead, Rows);
+    for (const ListChange& c : changes.changed) {
         // Held against the row as read: the engine refuses a row changed or
         // deleted meanwhile, in its own words.
-        update(Table, recordOf(row), values + Stamps, valuesOf(AsRead[at]));
+        update(Table, recordOf(c.now), fieldValues(Fields, c.now) + Stamps, fieldValues(Fields, c.asRead));
     }
+    QVector<db::FieldValues> added;
+    for (const QVariantMap& row : changes.added) added << fieldValues(Fields, row);
+    QHash<qint64, int> read;
+    for (int i = 0; i < AsRead.size(); ++i) read.insert(recordOf(AsRead[i]), i);
     holdListKey(Table, Key, read, added);
-    for (int i = 0; i < AsRead.size(); ++i)
-        if (!kept[i]) db::deleteRow(database(), Table, recordOf(AsRead[i]), valuesOf(AsRead[i]));
+    for (const QVariantMap& row : changes.removed) db::deleteRow(database(), Table, recordOf(row), fieldValues(Fields, row));
     return added;
 }
 

@@ -83,6 +83,23 @@ qint64 writeWithChildRows(const QString& Table, qint64 Record, const QVariantMap
 // of Table that Key.where selects; every row when empty) took since the
 // list was read was added on another workstation meanwhile, and the save is
 // refused as a change by another user (8708), before anything is written.
+// What a save of such a list writes, judged as writeListRows judges it,
+// before anything is written: the rows added (no record, or one not among
+// those read), the rows changed (each as read and as it now stands, in the
+// list's order) and the rows removed (as read). Rows are compared by Fields
+// alone, as the table stores them.
+struct ListChange {
+    QVariantMap asRead;
+    QVariantMap now;
+};
+struct ListChanges {
+    ChildRows added;
+    QVector<ListChange> changed;
+    ChildRows removed;
+    bool isEmpty() const { return added.isEmpty() && changed.isEmpty() && removed.isEmpty(); }
+};
+ListChanges listChanges(const QString& Table, const QStringList& Fields, const ChildRows& AsRead, const ChildRows& Rows);
+
 struct ListKey {
     QStringList fields{};  // by their names in lower case; none: no key
     QString where{};

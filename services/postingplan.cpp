@@ -126,11 +126,21 @@ QDate shutUpTo(const ClosedYear& Closed)
 
 }  // namespace
 
-QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed)
+namespace {
+
+QDate openDay(const QDate& Date, const ClosedYear& Closed)
 {
     const QDate shut = shutUpTo(Closed);
-    return Date.isValid() && shut.isValid() && Date <= shut ? DateToStr(shut.addDays(1)) : QString();
+    return Date.isValid() && shut.isValid() && Date <= shut ? shut.addDays(1) : QDate();
 }
+
+}  // namespace
+
+QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed) { return DateToStr(openDay(Date, Closed)); }
+
+QDate ClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed) { return openDay(Date, Closed); }
+
+QDate ClosedPeriodOpenDay(const QDate& Date) { return Date.isValid() ? openDay(Date, ReadClosedYear()) : QDate(); }
 
 QString ClosedPeriodOpensOn(const QDate& Date)
 {

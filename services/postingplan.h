@@ -82,6 +82,9 @@ QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed);
 enum class ClosedPeriodStep { Change, Cancel, Delete, Lock };
 QString ClosedPeriodRefusal(ClosedPeriodStep Step, const QString& OpensOn);
 QString ClosedPeriodOpensOn(const QDate& Date);
+// The same day as a date: invalid when Date is open (or not a date).
+QDate ClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed);
+QDate ClosedPeriodOpenDay(const QDate& Date);
 
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax

@@ -5,6 +5,7 @@
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "masters/forms/formhelp.h"
+#include "masters/glopening.h"
 #include "masters/openinglists.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -114,6 +115,16 @@ QString TfrmArpob::controlText() const { return StatusBar1->panelText(staControl
 
 void TfrmArpob::detail(int Code)
 {
+    // An opening invoice dated in a period the recorded closings shut is
+    // neither changed nor removed; it may still be displayed.
+    if (Code == lines_->moduleCode(Operation::Change)) {
+        if (const QString why =
+                OpeningRowRefusal(ClosedPeriodStep::Change, list().fieldByName(QStringLiteral("trandate")).asDate());
+            !why.isEmpty()) {
+            ui::showWarning(why);
+            return;
+        }
+    }
     const int row = list().recNo();
     ui::OpenWindow(QStringLiteral("TfrmArpobdet"), Code);
     if (Code == lines_->moduleCode(Operation::Add) || Code == lines_->moduleCode(Operation::Change)) {
@@ -125,6 +136,12 @@ void TfrmArpob::detail(int Code)
 
 void TfrmArpob::deleteRow()
 {
+    if (const QString why =
+            OpeningRowRefusal(ClosedPeriodStep::Delete, list().fieldByName(QStringLiteral("trandate")).asDate());
+        !why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
     if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this opening balance transaction?"), false,
                       QStringLiteral("Confirm")))
         return;

@@ -85,7 +85,8 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
     addField(edtArpcode, [this] { return checkCode(); });
     addField(datTrandate, [this] {
         if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
-        return QString();
+        // No opening invoice goes into a period the recorded closings shut.
+        return CheckClosedPeriod(datTrandate->date());
     });
     addField(edtInvref, [this] {
         return edtInvref->text().trimmed().isEmpty() ? QStringLiteral("Invoice number cannot be blank") : QString();
@@ -135,6 +136,8 @@ TfrmArpobdet::TfrmArpobdet(int Tag, QWidget* parent)
             nextDate_ = FirstFiscalDate(p.rows.first().value(0).toInt(), p.rows.first().value(1).toInt());
     }
     if (!nextDate_.isValid()) nextDate_ = ProgramDate;
+    // Not in a period the recorded closings shut: the day the books open on.
+    if (const QDate open = ClosedPeriodOpenDay(nextDate_); open.isValid()) nextDate_ = open;
     setLines(&list());
     setNavigator(dbNav);
     start(mode);

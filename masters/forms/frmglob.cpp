@@ -47,7 +47,6 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
 
     OpenQueryList({QStringLiteral("prefer")}, true);
     for (db::Query* q : {&dtaQry->qryGlob, &dtaQry->qryArob, &dtaQry->qryApob}) reopen(*q);
-    asRead_ = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob);
     for (const char* f : {"debit", "credit"}) {
         dtaQry->qryGlob.fieldByName(QLatin1String(f)).setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
     }
@@ -60,7 +59,13 @@ TfrmGlob::TfrmGlob(QWidget* parent) : ui::Dialog(parent)
         obDate = FirstFiscalDate(prefer.fieldByName(QStringLiteral("fiscalmonth1")).asInteger(),
                                        prefer.fieldByName(QStringLiteral("currentyear")).asInteger());
     }
-    fiscalStart_ = Settings[slot::FiscalYearStart].toDate().isValid() ? Settings[slot::FiscalYearStart].toDate() : obDate;
+    const QDate fiscalStart =
+        Settings[slot::FiscalYearStart].toDate().isValid() ? Settings[slot::FiscalYearStart].toDate() : obDate;
+    // Once a year-end closing is recorded the window starts on the date its
+    // rows carry, so that a save with nothing changed moves none of them.
+    dateRule_ = ReadOpeningDateRule(fiscalStart);
+    if (dateRule_.keepsRowDates) obDate = dateRule_.proposed;
+    asRead_ = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, obDate);
 
     auto* dateRow = new QHBoxLayout;
     auto* lblOb = new QLabel(QStringLiteral("&OB Date:"), this);
@@ -199,14 +204,43 @@ QString TfrmGlob::saveNotice() const
 void TfrmGlob::checkObDate()
 {
     obDateError_ = ui::dateTextError(datObdate);
-    if (obDateError_.isEmpty()) obDateError_ = CheckOpeningDate(datObdate->date(), fiscalStart_);
+    if (obDateError_.isEmpty()) obDateError_ = CheckOpeningDate(datObdate->date(), dateRule_);
     ui::paintFieldMark(datObdate, !obDateError_.isEmpty());
     datObdate->setToolTip(obDateError_);
     updateButtons();
 }
 
+QString TfrmGlob::closedPeriodRefusal(int Code) const
+{
+    db::Query& gl = dtaQry->qryGlob;
+    if (Code == mod::AddGLOpeningBalances) {
+        // A new row is dated the OB date.
+        return obDateValid() ? CheckClosedPeriod(datObdate->date()) : QString();
+    }
+    if (Code != mod::ChangeGLOpeningBalances && Code != mod::DeleteGLOpeningBalances) return QString();
+    const ClosedPeriodStep step = Code == mod::ChangeGLOpeningBalances ? ClosedPeriodStep::Change : ClosedPeriodStep::Delete;
+    if (const QString why = OpeningRowRefusal(step, gl.fieldByName(QStringLiteral("trandate")).asDate()); !why.isEmpty())
+        return why;
+    if (Code != mod::DeleteGLOpeningBalances) return QString();
+    // The control account's row takes its ledger's opening invoices with it.
+    const QString type = gl.fieldByName(QStringLiteral("gltype")).asString().trimmed();
+    if (type != QLatin1String("DL") && type != QLatin1String("CL")) return QString();
+    QString refusal;
+    openinglist::forEachRow(type == QLatin1String("DL") ? dtaQry->qryArob : dtaQry->qryApob,
+                            [&](const openinglist::FieldReader& Value) {
+                                if (refusal.isEmpty())
+                                    refusal = OpeningRowRefusal(ClosedPeriodStep::Delete,
+                                                                Value(QStringLiteral("trandate")).toDate());
+                            });
+    return refusal;
+}
+
 void TfrmGlob::detail(int Code)
 {
+    if (const QString why = closedPeriodRefusal(Code); !why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
     Settings[slot::DataChanged] = false;
     ui::OpenWindow(QStringLiteral("TfrmGlobdet"), Code);
     if (Code == mod::AddGLOpeningBalances || Code == mod::ChangeGLOpeningBalances) {
@@ -220,6 +254,10 @@ void TfrmGlob::detail(int Code)
 
 void TfrmGlob::deleteRow()
 {
+    if (const QString why = closedPeriodRefusal(mod::DeleteGLOpeningBalances); !why.isEmpty()) {
+        ui::showWarning(why);
+        return;
+    }
     db::Query& gl = dtaQry->qryGlob;
     const QString type = gl.fieldByName(QStringLiteral("gltype")).asString().trimmed();
     const bool party = type == QLatin1String("DL") || type == QLatin1String("CL");

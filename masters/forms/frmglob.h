@@ -59,8 +59,12 @@ private:
     void checkObDate();
     void setPanel(int Panel, const PanelStatus& Status);
 
+    // Why the operation of the module code may not run on the current row:
+    // it lies in a period the recorded closings shut. Empty when it may.
+    QString closedPeriodRefusal(int Code) const;
+
     OpeningBalancesAsRead asRead_;  // the lists as read when the window opened
-    QDate fiscalStart_;
+    OpeningDateRule dateRule_;
     QString obDateError_;
     QHash<int, PanelColour> colours_;
 };

@@ -98,13 +98,29 @@ TfrmStkob::~TfrmStkob()
     OpenQueryList(kQueries, false);
 }
 
+namespace {
+
+// Why the row may not take Step: it is dated in a period the recorded
+// closings shut. It may still be displayed.
+bool refusedInClosedPeriod(ClosedPeriodStep Step)
+{
+    const QString why = OpeningRowRefusal(Step, list().fieldByName(QStringLiteral("trandate")).asDate());
+    if (why.isEmpty()) return false;
+    ui::showWarning(why);
+    return true;
+}
+
+}  // namespace
+
 void TfrmStkob::detail(int Code)
 {
+    if (Code == mod::ChangeOpeningStockBalances && refusedInClosedPeriod(ClosedPeriodStep::Change)) return;
     ui::OpenWindow(QStringLiteral("TfrmStkobdet"), Code);
 }
 
 void TfrmStkob::deleteRow()
 {
+    if (refusedInClosedPeriod(ClosedPeriodStep::Delete)) return;
     if (!ui::askYesNo(QStringLiteral("Are you sure you want to delete this opening balance?"), false,
                       QStringLiteral("Confirm")))
         return;

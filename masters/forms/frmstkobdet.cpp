@@ -5,6 +5,7 @@
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
 #include "masters/glopening.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
@@ -98,7 +99,9 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
     addField(datTrandate, [this] {
         if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
         QString msg;
-        return ValidateEntryDate(msg, datTrandate->date()) ? QString() : msg;
+        if (!ValidateEntryDate(msg, datTrandate->date())) return msg;
+        // No opening stock goes into a period the recorded closings shut.
+        return CheckClosedPeriod(datTrandate->date());
     });
     addField(edtRef, [this] { return blank(edtRef); });
     addField(edtDesc, [this] { return blank(edtDesc); });
@@ -161,7 +164,10 @@ void TfrmStkobdet::startLine()
     // rows already saved carry, else the program date.
     QDate date = lastDate_;
     if (!date.isValid()) date = cdata::scalar(QStringLiteral("select max(trandate) from stokob")).toDate();
-    datTrandate->setDate(date.isValid() ? date : ProgramDate);
+    if (!date.isValid()) date = ProgramDate;
+    // Not in a period the recorded closings shut: the day the books open on.
+    if (const QDate open = ClosedPeriodOpenDay(date); open.isValid()) date = open;
+    datTrandate->setDate(date);
     edtRef->setText(QStringLiteral("New Tran"));
     edtDesc->setText(QStringLiteral("Opening Balance"));
     edtQty->setValue(1.0);
