@@ -288,12 +288,20 @@ TEST_P(OpeningsAfterClosingTable, TheGLOpeningWindowKeepsToTheRecordedClosing)
         TfrmGlob form;
         form.show();
         ASSERT_TRUE(dtaQry->qryGlob.locate("glcode", "BANK"));
+        // Where the rows lie in a shut period none is changed, removed or
+        // added beside them (a new row takes their date).
         EXPECT_TRUE(form.lines()->run(Operation::Change));
+        EXPECT_TRUE(form.lines()->run(Operation::Add));
         if (rowShut) {
-            EXPECT_EQ(prompter_.messages().value(0), "Changes not allowed for transactions with dates earlier than " + opensOn);
+            EXPECT_TRUE(form.lines()->run(Operation::Delete));
+            EXPECT_EQ(prompter_.messages(),
+                      QStringList({"Changes not allowed for transactions with dates earlier than " + opensOn,
+                                   "Date cannot be earlier than " + opensOn,
+                                   "Deletions not allowed for transactions with dates earlier than " + opensOn}));
             EXPECT_TRUE(opened.isEmpty());
+            EXPECT_TRUE(dtaQry->qryGlob.locate("glcode", "BANK"));
         } else {
-            EXPECT_EQ(opened, QStringList({"TfrmGlobdet"}));
+            EXPECT_EQ(opened, QStringList({"TfrmGlobdet", "TfrmGlobdet"}));
         }
         prompter_.clear();
         moveAmountInList(100.00);
