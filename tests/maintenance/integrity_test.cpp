@@ -6,6 +6,7 @@
 
 #include "tests/documents/docfixture.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/rowdiff.h"
 
 #include "app/preferences.h"
 #include "assets/claiminvoices.h"
@@ -301,17 +302,9 @@ protected:
         return out;
     }
 
-    // The rows only one side holds, "- " before and "+ " after.
     static std::string differences(const QStringList& before, const QStringList& after)
     {
-        QStringList out;
-        QStringList a = before, b = after;
-        for (const QString& row : before) {
-            if (b.removeOne(row)) a.removeOne(row);
-        }
-        for (const QString& row : a) out << "- " + row;
-        for (const QString& row : b) out << "+ " + row;
-        return out.join('\n').toStdString();
+        return testsupport::rowDifferences(before, after);
     }
 
     QStringList cleared()
