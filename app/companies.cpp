@@ -203,13 +203,18 @@ CompanyEntry CurrentCompanyEntry()
     return entryOf(q);
 }
 
-bool ReadCompanyEntry(int Record, CompanyEntry& Entry)
+bool ReadCompanyEntry(int Record, CompanyEntry& Entry, QVariantMap* AsRead)
 {
     const db::Result rows = cdata::select(QStringLiteral("select * from ") + ProgramFolderTable(s("colist")) +
                                 QStringLiteral(" where record=:nRecord"),
                             {{s("nRecord"), Record}});
     if (rows.rows.isEmpty()) return false;
     Entry = entryOf(rows, 0);
+    if (AsRead) {
+        AsRead->clear();
+        for (int c = 0; c < rows.columns.size(); ++c)
+            AsRead->insert(rows.columns.at(c).toLower(), rows.rows.first().value(c));
+    }
     return true;
 }
 
@@ -566,7 +571,7 @@ QString CheckCompanyNameChoice(const QString& Name)
 }
 
 bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir, const QString& SourceDir,
-                      const QString& Module, const CompanyFolderUi& Ui)
+                      const QString& Module, const CompanyFolderUi& Ui, QVariantMap* AsRead)
 {
     const bool change = Mode == CompanyChangeCode;
     // Only the entry of the folder that is open names the program's
@@ -603,13 +608,20 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                               {s("cRemarks"), saved.remarks}, {s("lDefcompany"), saved.defcompany},
                               {s("lHide"), saved.hide}};
         if (change) {
-            params.insert(s("nRecord"), record);
-            cdata::execute(QStringLiteral("update ") + list +
-                             QStringLiteral(" set cocode=:cCocode, yearend=:nYearend, corecno=:nCorecno, "
-                                            "coname=:cConame, dirname=:cDirname, altdirname=:cAltdirname, "
-                                            "remarks=:cRemarks, defcompany=:lDefcompany, hide=:lHide, error=False "
-                                            "where record=:nRecord"),
-                         params);
+            // Held against the entry as the window read it: a field another
+            // workstation changed meanwhile and changed here too, or the
+            // entry deleted meanwhile, is refused (with the log row) rather
+            // than written over or said as saved. The error flag is cleared
+            // whatever it was.
+            const db::FieldValues values{{s("cocode"), saved.cocode},   {s("yearend"), saved.yearend},
+                                         {s("corecno"), saved.corecno}, {s("coname"), saved.coname},
+                                         {s("dirname"), saved.dirname}, {s("altdirname"), saved.altdirname},
+                                         {s("remarks"), saved.remarks}, {s("defcompany"), saved.defcompany},
+                                         {s("hide"), saved.hide},       {s("error"), false}};
+            if (AsRead && !AsRead->isEmpty())
+                cdata::updateChanged(list, record, *AsRead, values, {s("error")});
+            else
+                cdata::update(list, record, values);
         } else {
             cdata::execute(QStringLiteral("insert into ") + list +
                              QStringLiteral(" (cocode, yearend, corecno, coname, dirname, altdirname, remarks, "
@@ -638,10 +650,10 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
     if (change && !SameCompanyFolder(saved.dirname, StartingDir) && QFileInfo::exists(StartingDir) &&
         !QFileInfo::exists(saved.dirname)) {
         if (!QDir().rename(StartingDir, saved.dirname)) {
-            // The entry keeps the folder it has on disk.
+            // The entry keeps the folder it has on disk, unless another
+            // workstation has named another one since.
             try {
-                cdata::execute(QStringLiteral("update ") + list + QStringLiteral(" set dirname=:cDirname where record=:nRecord"),
-                             {{s("cDirname"), StartingDir}, {s("nRecord"), record}});
+                cdata::update(list, record, {{s("dirname"), StartingDir}}, {{s("dirname"), saved.dirname}});
             } catch (...) {
             }
             Entry.dirname = StartingDir;
@@ -649,6 +661,10 @@ bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir,
                             saved.dirname);
             failed = true;
         }
+    }
+    if (change && AsRead) {
+        CompanyEntry stored;
+        if (!ReadCompanyEntry(record, stored, AsRead)) AsRead->clear();
     }
     if (!failed) {
         const bool existed = QFileInfo::exists(saved.dirname);
@@ -708,7 +724,7 @@ QString CheckCompanyName(bool Adding, int Record, const QString& Name)
     return QStringLiteral("Company name already entered");
 }
 
-SavedRecord SaveCompanyName(int Record, const QString& Name)
+SavedRecord SaveCompanyName(int Record, const QString& Name, const QVariantMap& AsRead)
 {
     Settings[slot::DataChanged] = true;
     const bool adding = Record <= 0;
@@ -731,8 +747,13 @@ SavedRecord SaveCompanyName(int Record, const QString& Name)
                                  {{s("cConame"), Name}})
                          .toInt();
         } else {
-            cdata::execute(QStringLiteral("update ") + names + QStringLiteral(" set coname=:cConame where record=:nRecord"),
-                         {{s("cConame"), Name}, {s("nRecord"), Record}});
+            // Held against the name as the window read it: a rename saved
+            // meanwhile elsewhere, or the name deleted, is refused.
+            const db::FieldValues values{{s("coname"), Name}};
+            if (!AsRead.isEmpty())
+                cdata::updateChanged(names, Record, AsRead, values);
+            else
+                cdata::update(names, Record, values);
             // Every entry linked to the name shows the new name; entries
             // that only carry the old text are not linked and stay.
             cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -77,8 +78,10 @@ void ReloadCompanyList(int Record);
 
 // The current row of qryColist (an empty entry when there is none).
 CompanyEntry CurrentCompanyEntry();
-// The entry of that record in `colist`; false when there is none.
-bool ReadCompanyEntry(int Record, CompanyEntry& Entry);
+// The entry of that record in `colist`; false when there is none. AsRead,
+// when given, gets the row as select * gives it, for a save to be held
+// against.
+bool ReadCompanyEntry(int Record, CompanyEntry& Entry, QVariantMap* AsRead = nullptr);
 
 // Moves qryColist to the entry whose `dirname` is Folder, letter case
 // ignored, else to the one whose `altdirname` is; false when none is.
@@ -186,9 +189,15 @@ QString CompanyDirectoryNotAbsoluteMessage();
 // list names no folder that was never made. Only the entry of the open
 // company folder changes the company name of the program. Settings[slot::SavedRecNo]
 // is the entry's record and slot::DataChanged True after a save. False after a
-// failure (reported); Entry.record is set on success.
+// failure (reported); Entry.record is set on success. A change with AsRead
+// (the entry's row as the window read it, ReadCompanyEntry) writes only the
+// fields that differ from it, held against it: a field another workstation
+// changed meanwhile and changed here too, or the entry deleted meanwhile,
+// is refused with the engine's words as an error, nothing written and no
+// log row. Once the change is stored, *AsRead is the entry as stored (its
+// folder written back when the rename failed), for a further save.
 bool SaveCompanyEntry(int Mode, CompanyEntry& Entry, const QString& StartingDir, const QString& SourceDir,
-                      const QString& Module, const CompanyFolderUi& Ui = {});
+                      const QString& Module, const CompanyFolderUi& Ui = {}, QVariantMap* AsRead = nullptr);
 
 // ---- company names -----------------------------------------------------------------
 
@@ -202,8 +211,11 @@ QString CheckCompanyName(bool Adding, int Record, const QString& Name);
 // Adds (Record 0) or renames the name; a rename reaches every entry linked
 // to it, and no other. Settings[slot::DataChanged] becomes True first and slot::SavedRecNo the
 // saved record. The saved record (with the note of a commit not yet safe on
-// the disk), or record 0 after a failure (reported).
-SavedRecord SaveCompanyName(int Record, const QString& Name);
+// the disk), or record 0 after a failure (reported). A rename is held
+// against AsRead (the name's row as the window read it): a rename saved
+// meanwhile elsewhere, or the name deleted, is refused as the engine words
+// it, nothing written.
+SavedRecord SaveCompanyName(int Record, const QString& Name, const QVariantMap& AsRead = {});
 // Delete, refused in this order: the only name, a name an entry links to,
 // the access check 5000215, the question. True when deleted.
 bool DeleteCompanyName(int Record, const QString& Name);

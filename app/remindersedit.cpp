@@ -27,7 +27,7 @@ QString CheckCategoryName(const QString& Name, int EditedRecord)
     return QString();
 }
 
-SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption)
+SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption, const QVariantMap& AsRead)
 {
     try {
         db::Transaction work(cdata::database());
@@ -40,8 +40,14 @@ SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption
         WriteUserLog(Caption, Record > 0 ? QStringLiteral("CHANGE") : QStringLiteral("ADD"), Name.trimmed());
         int record = Record;
         if (record > 0) {
-            cdata::execute(QStringLiteral("update rmdcat set name=:cName where record=:nRecord"),
-                           {{QStringLiteral("cName"), Name.trimmed()}, {QStringLiteral("nRecord"), record}});
+            // Held against the category as the window read it: a rename
+            // saved meanwhile elsewhere, or the category deleted, is refused
+            // (with the log row) rather than written over or said as saved.
+            const db::FieldValues values{{QStringLiteral("name"), Name.trimmed()}};
+            if (!AsRead.isEmpty())
+                cdata::updateChanged(QStringLiteral("rmdcat"), record, AsRead, values);
+            else
+                cdata::update(QStringLiteral("rmdcat"), record, values);
         } else {
             record =
                 static_cast<int>(cdata::insert(QStringLiteral("rmdcat"), {{QStringLiteral("name"), Name.trimmed()}}));

@@ -28,8 +28,12 @@ QString CheckCategoryName(const QString& Name, int EditedRecord);
 // Adds (Record 0) or renames a category with its log row (Caption, "ADD" or
 // "CHANGE", the name); its record (with the note of a commit not yet safe
 // on the disk), or record 0 after the warning "The category could not be
-// saved at this time. Please try again later.".
-SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption);
+// saved at this time. Please try again later.". A rename is held against
+// AsRead (the category's row as the window read it): a name another
+// workstation saved meanwhile, or the category deleted meanwhile, is
+// refused with the engine's words as an error, nothing written and no log
+// row.
+SavedRecord SaveCategory(int Record, const QString& Name, const QString& Caption, const QVariantMap& AsRead = {});
 // Refused with "This category cannot be deleted because it is being used"
 // while a reminder is filed under it; then the access check (2009115) and
 // "Are you sure you want to DELETE this category?"; log row and delete in

@@ -86,7 +86,8 @@ QString recordNameOfTable(const QString& Table)
         {"stokdat", "stock item"},             {"glac", "GL code"},
         {"gltype", "GL transaction type"},     {"gstsub", "GST period"},
         {"price", "price"},                    {"vaqcmd", "query"},
-        {"glformat", "report format"},
+        {"glformat", "report format"},         {"rmdcat", "reminder category"},
+        {"colist", "company list entry"},      {"cosele", "company name"},
         // The opening balances are edited as lists, and their rows are the
         // only rows of these tables a save holds against what was read.
         {"gledger", "list of GL opening balances"},

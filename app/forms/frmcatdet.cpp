@@ -60,22 +60,24 @@ void TfrmCatdet::startRecord()
         edtName->selectAll();
     } else {
         record_ = CategoryBeingEdited;
-        edtName->setText(cdata::scalar(QStringLiteral("select name from rmdcat where record=:nRecord"),
-                                       {{QStringLiteral("nRecord"), record_}})
-                             .toString());
+        // The save is held against the category as read here.
+        asRead_ = cdata::readRow(QStringLiteral("rmdcat"), record_);
+        edtName->setText(asRead_.value(QStringLiteral("name")).toString());
     }
     edtName->setFocus();
 }
 
 bool TfrmCatdet::saveCategory()
 {
-    const SavedRecord saved = SaveCategory(record_, edtName->text(), windowTitle());
+    const SavedRecord saved = SaveCategory(record_, edtName->text(), windowTitle(), adding_ ? QVariantMap() : asRead_);
     if (!saved.saved()) {
         edtName->setFocus();
         return false;
     }
     Settings[slot::SavedRecNo] = saved.record;
     Settings[slot::DataChanged] = true;
+    // What is stored now is what a further save is held against.
+    if (!adding_) asRead_ = cdata::readRow(QStringLiteral("rmdcat"), record_);
     ShowSaved(saved.notDurable);
     return true;
 }

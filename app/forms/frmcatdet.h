@@ -5,6 +5,8 @@
 
 #include "platform/ui/widgets/detailform.h"
 
+#include <QVariantMap>
+
 class QLineEdit;
 class QPushButton;
 
@@ -24,4 +26,6 @@ private:
     bool saveCategory();
     bool adding_;
     int record_ = 0;
+    // The category's row as read when the window opened it (changing).
+    QVariantMap asRead_;
 };

@@ -4,6 +4,7 @@
 #include "core/dtaqry3.h"
 #include "platform/db/query.h"
 #include "platform/ui/widgets/edits.h"
+#include "services/companydata.h"
 #include "services/saveoutcome.h"
 
 #include <QEvent>
@@ -84,7 +85,12 @@ void TfrmCoseled::FormShow()
         db::Query* q = dtaQry3 ? &dtaQry3->qryCosele : nullptr;
         if (q && q->active() && !q->isEmpty()) {
             record_ = q->fieldByName(QStringLiteral("record")).asInteger();
-            edtConame->setText(q->fieldByName(QStringLiteral("coname")).asString());
+            // The name as stored now, which the save is held against; the
+            // list's row may be older. One deleted meanwhile shows as listed
+            // and its save is refused.
+            asRead_ = cdata::readRow(ProgramFolderTable(QStringLiteral("cosele")), record_);
+            edtConame->setText(asRead_.isEmpty() ? q->fieldByName(QStringLiteral("coname")).asString()
+                                                 : asRead_.value(QStringLiteral("coname")).toString());
         }
     }
     edtConame->setFocus();
@@ -100,11 +106,14 @@ QString TfrmCoseled::edtConameExit()
 
 bool TfrmCoseled::cmdOKClick()
 {
-    const SavedRecord saved = SaveCompanyName(adding() ? 0 : record_, edtConame->text());
+    const SavedRecord saved =
+        SaveCompanyName(adding() ? 0 : record_, edtConame->text(), adding() ? QVariantMap() : asRead_);
     if (!saved.saved()) {
         edtConame->setFocus();
         return false;
     }
+    // What is stored now is what a further save is held against.
+    if (!adding()) asRead_ = cdata::readRow(ProgramFolderTable(QStringLiteral("cosele")), record_);
     ShowSaved(saved.notDurable);
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include "platform/ui/widgets/detailform.h"
 
+#include <QVariantMap>
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -34,5 +36,7 @@ private:
 
     int tag_;
     int record_ = 0;
+    // The name's row as read when the window opened it (changing).
+    QVariantMap asRead_;
     bool shown_ = false;
 };

@@ -228,7 +228,10 @@ void TfrmMaincompdet::FormShow()
         setWindowTitle(QStringLiteral("Add Company Data From"));
         break;
     case CompanyChangeCode:
-        entry_ = current;
+        // The entry as stored now, which the save is held against; the
+        // list's row may be older. One deleted meanwhile shows as listed
+        // and its save is refused.
+        if (!ReadCompanyEntry(current.record, entry_, &asRead_)) entry_ = current;
         setMode(ui::FormMode::Changing);
         break;
     default:
@@ -395,7 +398,10 @@ bool TfrmMaincompdet::cmdOKClick()
     e.dirname = dir;
     e.altdirname = edtAltdirname->text().trimmed();
     e.remarks = edtRemarks->text();
-    const bool saved = SaveCompanyEntry(tag_, e, startingDir_, sourceDir_, windowTitle(), folderUi());
+    // A change is held against the entry as read, and a stored one (its
+    // folder renamed or not) is what a further save is held against.
+    const bool saved = SaveCompanyEntry(tag_, e, startingDir_, sourceDir_, windowTitle(), folderUi(),
+                                        tag_ == CompanyChangeCode ? &asRead_ : nullptr);
     staBar->clear();
     if (!saved) {
         // A folder that could not be renamed stays the entry's folder.

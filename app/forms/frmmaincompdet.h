@@ -81,6 +81,8 @@ private:
     int tag_;
     bool shown_ = false;
     CompanyEntry entry_;
+    // The entry's row as read when the window opened it (changing).
+    QVariantMap asRead_;
     QString startingDir_;
     QString sourceDir_;
     QString lastCode_;

@@ -334,7 +334,8 @@ bool hasStoredDefinition(Connection& conn, const QString& table)
     const QString schema = schemaForTable(conn, table, false);
     if (schema.isEmpty() || schema == QLatin1String("mem")) return false;
     ensureCatalog(conn, schema);
-    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog), {table})
+    return conn.scalar(QStringLiteral("SELECT count(*) FROM %1.%2 WHERE name = ?").arg(q(schema), kCatalog),
+                       {baseName(table)})
                .toInt() > 0;
 }
 

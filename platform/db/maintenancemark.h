@@ -3,8 +3,10 @@
 // (rebuild, year-end closing) runs: other workstations are refused at once,
 // with the job and the workstation named, rather than waiting on the write
 // lock until their save times out. The mark is a file in the folder that its
-// holder keeps locked; a mark whose holder is gone (the program ended or
-// crashed) is removed by the next look at it.
+// holder keeps locked, written whole and locked before it takes its name, so
+// that it is never seen without its job and workstation; a mark whose holder
+// is gone (the program ended or crashed) is removed by the next look at it,
+// and a mark being made whose maker died by the next mark.
 
 #include <QString>
 

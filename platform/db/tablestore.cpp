@@ -48,10 +48,36 @@ bool schemaHasTable(Connection& conn, const QString& schema, const QString& tabl
                .toInt() > 0;
 }
 
+bool folderTableOf(const QString& table, FolderTable* out)
+{
+    QString path = table;
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    if (isMemoryName(path)) return false;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return false;
+    QString file = path.mid(slash + 1);
+    if (file.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) file.chop(4);
+    if (out) {
+        out->folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        out->name = file.toLower();
+    }
+    return true;
+}
+
 // The schema of a program table; throws the password error when the table
 // may be in an encrypted file that is not open.
 QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
 {
+    if (FolderTable there; folderTableOf(table, &there)) {
+        // "schema"."name", the folder's encrypted file looked in too.
+        const QString qualified = conn.qualifiedTable(there.folder, there.name);
+        const QString schema = qualified.mid(1, qualified.indexOf(QLatin1String("\".")) - 1);
+        if (schemaHasTable(conn, schema, there.name)) return schema;
+        if (!mustExist) return QString();
+        throw Error(ErrNoTable, QStringLiteral("Table \"%1\" does not exist in \"%2\"").arg(there.name, there.folder));
+    }
     if (isMemoryName(table)) return QStringLiteral("mem");
     if (schemaHasTable(conn, QStringLiteral("main"), table)) return QStringLiteral("main");
     if (conn.secureAvailable() && schemaHasTable(conn, QStringLiteral("sec"), table)) return QStringLiteral("sec");
@@ -67,6 +93,7 @@ QString schemaForTable(Connection& conn, const QString& table, bool mustExist)
 
 QString baseName(const QString& table)
 {
+    if (FolderTable there; folderTableOf(table, &there)) return there.name;
     return isMemoryName(table) ? memoryBaseName(table) : table;
 }
 
@@ -74,6 +101,12 @@ CachedTable& cachedEntry(Connection& conn, const QString& table)
 {
     auto& c = cacheOf(conn);
     if (!conn.inTransaction()) conn.noteSchemaWorkElsewhere();
+    // Another folder's file is let go when a transaction begins: attached
+    // again first (which drops what was cached), so that nothing kept
+    // names a schema that is gone.
+    FolderTable there;
+    const bool elsewhere = folderTableOf(table, &there);
+    if (elsewhere) conn.schemaForFolder(there.folder);
     if (c.generation != conn.schemaGeneration()) {
         // Definitions may have changed (here or through another connection).
         c.tables.clear();
@@ -83,7 +116,8 @@ CachedTable& cachedEntry(Connection& conn, const QString& table)
     if (c.last && c.lastName == table) return *c.last;
     auto it = c.tables.find(table);
     if (it == c.tables.end()) {
-        const QString key = table.toLower();
+        // A folder's path keeps its case.
+        const QString key = elsewhere ? table : table.toLower();
         it = c.tables.find(key);
         if (it == c.tables.end()) {
             CachedTable entry;

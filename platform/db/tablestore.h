@@ -69,10 +69,19 @@ void forget(Connection& conn, const QString& table);
 
 void ensureCatalog(Connection& conn, const QString& schema);
 bool schemaHasTable(Connection& conn, const QString& schema, const QString& table);
+// A table of another folder named by its path, as statements name one
+// ("/folder/colist.dat", quoted or not): set only for such a name.
+struct FolderTable {
+    QString folder;
+    QString name;  // lower case, without ".dat"
+};
+bool folderTableOf(const QString& table, FolderTable* out);
 // The schema of a program table; throws the password error when the table
-// may be in an encrypted file that is not open.
+// may be in an encrypted file that is not open. A table named by its
+// folder's path is in that folder's files, attached to the connection.
 QString schemaForTable(Connection& conn, const QString& table, bool mustExist);
-// The SQLite name of a program table ("\memory\x" gives x).
+// The SQLite name of a program table ("\memory\x" gives x,
+// "/folder/x.dat" x).
 QString baseName(const QString& table);
 const TableDef& cachedDef(Connection& conn, const QString& table, QString* schemaOut);
 CachedTable& cachedEntry(Connection& conn, const QString& table);

@@ -15,9 +15,12 @@
 //     the copy's folder; then waits for a line (or the end) on its input,
 //     prints the number of rows of "items" as the copy holds them, and
 //     ends, removing its copy as the program does
+//   db_helper mark-refusal <folder>: prints what a save on the folder is
+//     told of its maintenance mark (an empty line when nothing) and ends
 
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/maintenancemark.h"
 #include "platform/db/schema.h"
 #include "platform/db/scriptrun.h"
 #include "tests/support/nolimit.h"
@@ -92,6 +95,10 @@ int main(int argc, char** argv)
             QTextStream in(stdin);
             in.readLine();
             out << copy.database().connection().scalar(QStringLiteral("select count(*) from items")).toInt() << Qt::endl;
+            return 0;
+        }
+        if (mode == QLatin1String("mark-refusal")) {
+            out << db::maintenanceRefusal(folder) << Qt::endl;
             return 0;
         }
         if (mode == QLatin1String("describe") && args.size() >= 4) {

@@ -858,6 +858,66 @@ TEST_F(EngineTest, ASaveDoesNotLockTheProgramFolder)
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from items")).toInt(), 2);
 }
 
+// A row of the program folder's table, named by its path as statements name
+// it, is written by the company connection through the row guard, inside
+// the company's save: held against what was read, refused when another
+// connection changed it or deleted it meanwhile. Each save begins its own
+// transaction, which lets the program folder go and takes it again.
+TEST_F(EngineTest, AProgramFolderRowNamedByItsPathIsHeldAgainstWhatWasRead)
+{
+    const QString program = tmp.sub(QStringLiteral("program"));
+    const QString company = tmp.sub(QStringLiteral("company"));
+    db::Session::setProgramDir(program);
+    auto other = db::Connection::openPrivate(program);
+    db::createTable(*other, itemsDef());
+    const qint64 id = db::insertRow(*other, QStringLiteral("items"), {{QStringLiteral("code"), QStringLiteral("A")}});
+    auto conn = db::Connection::forFolder(company);
+    const QString path = QStringLiteral("\"%1/items.dat\"").arg(program);
+    const auto qty = [&] {
+        return other->scalar(QStringLiteral("select qty from items where record=?"), {id}).toInt();
+    };
+    // Each save as a window makes it: what it read, then its write.
+    const auto save = [&](const db::FieldValues& Read, int Qty) {
+        db::Transaction tx(*conn);
+        db::updateRow(*conn, path, id, Read, {{QStringLiteral("qty"), Qty}});
+        tx.commit();
+    };
+
+    save({{QStringLiteral("qty"), 0}}, 5);
+    EXPECT_EQ(qty(), 5);
+    save({{QStringLiteral("qty"), 5}}, 6);
+    EXPECT_EQ(qty(), 6);
+    EXPECT_EQ(db::updateChangedFields(*conn, path, id,
+                                      {{QStringLiteral("qty"), 6}, {QStringLiteral("code"), QStringLiteral("A")}},
+                                      {{QStringLiteral("qty"), 7}, {QStringLiteral("code"), QStringLiteral("A")}}),
+              QStringList{QStringLiteral("qty")});
+    EXPECT_EQ(qty(), 7);
+
+    struct Meanwhile {
+        const char* what;
+        const char* sql;
+        const char* message;
+    };
+    const Meanwhile cases[] = {
+        {"changed", "update items set qty=9 where record=?",
+         "Record has been changed by another user in the table 'items'"},
+        {"deleted", "delete from items where record=?", "Record has been deleted by another user in the table 'items'"},
+    };
+    for (const Meanwhile& m : cases) {
+        SCOPED_TRACE(m.what);
+        const int before = qty();
+        other->execute(QString::fromLatin1(m.sql), {id});
+        try {
+            save({{QStringLiteral("qty"), before}}, 8);
+            ADD_FAILURE() << "written over another workstation's work";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrRecordChanged);
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(m.message))) << e.message().toStdString();
+        }
+        EXPECT_NE(qty(), 8);
+    }
+}
+
 // A field nobody wrote is stored null and a window reads it as an empty
 // text, a 0 or False; a save guarded with what the window read must find the
 // row unchanged, and the same guard still refuses a real change made
