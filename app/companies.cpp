@@ -392,9 +392,10 @@ bool ToggleCompanyHidden(const CompanyEntry& Entry)
     if (ask(question) != ui::Button::Yes) return false;
     try {
         db::Transaction tx(cdata::database());
-        cdata::execute(QStringLiteral("update ") + ProgramFolderTable(s("colist")) +
-                         QStringLiteral(" set hide=:lHide where record=:nRecord"),
-                     {{s("lHide"), !hidden}, {s("nRecord"), Entry.record}});
+        // Held against the status the question named: one another
+        // workstation changed meanwhile, or the entry deleted, is refused
+        // rather than written over or said as done.
+        cdata::update(ProgramFolderTable(s("colist")), Entry.record, {{s("hide"), !hidden}}, {{s("hide"), hidden}});
         CommitSave(tx);
     } catch (...) {
         ShowSaveFailure(std::current_exception(), QStringLiteral("ToggleCompanyHidden"),

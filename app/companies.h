@@ -126,7 +126,10 @@ CompanySelection SelectCompany(const CompanyEntry& Entry, const CompanySelectUi&
 bool DeleteCompanyEntry(const CompanyEntry& Entry);
 
 // Hide: asks whether to hide the entry (or to remove its hidden status) and
-// turns `hide` over. True when it changed.
+// turns `hide` over, held against the status the question named (Entry as
+// the list shows it): changed or deleted meanwhile on another workstation,
+// it is refused with the engine's words and nothing is written. True when
+// it changed.
 bool ToggleCompanyHidden(const CompanyEntry& Entry);
 
 // Verify: the folder of Entry is prepared as for a selection, with messages

@@ -302,4 +302,44 @@ TEST_F(HeldSaves, AWindowOpenedFromAListShowsAndHoldsTheRecordAsStoredNotTheList
     }
 }
 
+// Hiding an entry turns over the status its question named: one another
+// workstation turned over meanwhile, or the entry deleted, is refused and
+// nothing is written.
+TEST_F(HeldSaves, HidingAnEntryIsHeldAgainstTheStatusItAskedAbout)
+{
+    const QVector<HeldCase> all = cases();
+    const HeldCase& entries = all[1];
+    struct Meanwhile {
+        const char* what;
+        QString sql;
+        QString message;
+    };
+    int n = 0;
+    for (const Meanwhile& m :
+         {Meanwhile{"hidden meanwhile", "update colist set hide=True where record=:r", testsupport::changedRecordRefusal("company list entry")},
+          Meanwhile{"deleted", "delete from colist where record=:r", "That record has been deleted or its ID changed"}}) {
+        SCOPED_TRACE(m.what);
+        const int record = entries.add(++n);
+        ASSERT_GT(record, 0);
+        CompanyEntry shown;
+        ASSERT_TRUE(ReadCompanyEntry(record, shown));
+        ASSERT_FALSE(shown.hide);
+        otherWorkstation(ProgramDir, m.sql, {{"r", record}});
+        const QString before = stored(entries, "hide", record);
+        prompter_.clear();
+        prompter_.answer(ui::Button::Yes);
+        EXPECT_FALSE(ToggleCompanyHidden(shown));
+        EXPECT_EQ(prompter_.messages().value(1), m.message);
+        EXPECT_EQ(stored(entries, "hide", record), before);
+    }
+    // Unchanged meanwhile, it is turned over.
+    const int record = entries.add(++n);
+    CompanyEntry shown;
+    ASSERT_TRUE(ReadCompanyEntry(record, shown));
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    EXPECT_TRUE(ToggleCompanyHidden(shown)) << prompter_.messages().join('|').toStdString();
+    EXPECT_EQ(scalar("select hide from " + ProgramFolderTable("colist") + " where record=:r", {{"r", record}}).toBool(), true);
+}
+
 }  // namespace
