@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <exception>
 #include <tuple>
@@ -235,7 +236,34 @@ QString judgePartyRows(const cdata::ListChanges& Changes, const QString& Ledger,
     return QString();
 }
 
-void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
+// The rows of the list as the save writes them: a row added or changed here
+// that lands in a year closed keeping its data posts its profit-and-loss
+// side to RE, by the posting plan's rule, as every posting dated there does.
+cdata::ChildRows glRowsToWrite(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
+                               const ClosedYear& Closed)
+{
+    cdata::ChildRows rows = openinglist::rows(GlList, kGLFields);
+    if (Closed.retainedEarnings <= 0) return rows;
+    const cdata::ListChanges changes = cdata::listChanges(QStringLiteral("gledger"), kGLFields, AsRead, rows);
+    if (changes.added.isEmpty() && changes.changed.isEmpty()) return rows;
+    QSet<qint64> changed;
+    for (const cdata::ListChange& c : changes.changed) changed.insert(recordOf(c.now).toLongLong());
+    QHash<qint64, QDate> stored;
+    for (const db::Row& r : cdata::select(QStringLiteral("select record, trandate from gledger where ob")).rows)
+        stored.insert(r.value(0).toLongLong(), r.value(1).toDate());
+    for (QVariantMap& row : rows) {
+        const qint64 record = recordOf(row).toLongLong();
+        const bool isNew = record <= 0 || !stored.contains(record);
+        if (!isNew && !changed.contains(record)) continue;
+        QVector<GLEntry> entry{{.glrecno = row.value(QStringLiteral("glrecno")).toInt(),
+                                .trandate = Redate || isNew ? ObDate : stored.value(record)}};
+        ApplyClosedYear(entry, Closed);
+        if (!entry.isEmpty()) row.insert(QStringLiteral("glrecno"), entry.first().glrecno);
+    }
+    return rows;
+}
+
+void saveGLRows(const cdata::ChildRows& Rows, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
                 const ui::Progress& Progress)
 {
     // The previous rows are walked for the gauge only; nothing is written.
@@ -247,7 +275,7 @@ void saveGLRows(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate
     // One opening row per account: another workstation's opening of an
     // account this list adds refuses the save.
     const QVector<db::FieldValues> added =
-        cdata::writeListRows(QStringLiteral("gledger"), kGLFields, AsRead, openinglist::rows(GlList, kGLFields),
+        cdata::writeListRows(QStringLiteral("gledger"), kGLFields, AsRead, Rows,
                              {{QStringLiteral("userrecno"), CurrentUserRecNo}}, {{QStringLiteral("glrecno")}, QStringLiteral("ob")});
     if (Redate)
         cdata::execute(QStringLiteral("update gledger set trandate=:dObdate where ob and (trandate is null or trandate<>:dObdate)"),
@@ -368,7 +396,7 @@ SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::Dat
                 !why.isEmpty())
                 return why;
         }
-        saveGLRows(GlList, AsRead.gl, ObDate, redate, Progress);
+        saveGLRows(glRowsToWrite(GlList, AsRead.gl, ObDate, redate, closed), AsRead.gl, ObDate, redate, Progress);
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
         savePartyRows(ArList, AsRead.ar, QStringLiteral("ar"), Progress);
         savePartyRows(ApList, AsRead.ap, QStringLiteral("ap"), Progress);

@@ -528,4 +528,46 @@ TEST_F(OpeningsAfterClosing, PartyAndStockOpeningsOfAShutPeriodAreNeitherAddedCh
     EXPECT_EQ(QString::fromStdString(changed).count("trandate=2025-01-01"), 2) << changed;
 }
 
+// A year kept and taking changes: an opening added there on a
+// profit-and-loss account goes to RE, as every posting dated in the year
+// does once the closing moved its profit and loss there.
+TEST_F(OpeningsAfterClosing, AnOpeningAddedToAKeptYearPostsItsProfitAndLossToRE)
+{
+    const QDate close(2024, 12, 31);
+    closeYear(close, true);
+    savePreferences({{"allowprevyrupd", true}});
+    const int suspense = account("SUSPENSE");
+    const auto balanceOf = [&](int Account) {
+        return RoundDecimals(2, scalar("select coalesce(sum(debit-credit),0) from gledger where glrecno=:g and trandate<=:d",
+                                       {{"g", Account}, {"d", close}})
+                                    .toDouble());
+    };
+    const double expensesBefore = balanceOf(expenses), reBefore = balanceOf(re);
+    ASSERT_EQ(expensesBefore, 0.0);
+    {
+        TfrmGlob form;
+        form.show();
+        {
+            TfrmGlobdet det(mod::AddGLOpeningBalances);
+            det.show();
+            for (const auto& [code, amount] : {std::pair{"EXPENSES", 50.0}, std::pair{"SUSPENSE", -50.0}}) {
+                det.edtGlcode->setText(QLatin1String(code));
+                det.edtAmt->setValue(amount);
+                ASSERT_TRUE(det.save()) << code << " " << det.edtGlcode->toolTip().toStdString();
+            }
+            det.setFieldsChanged(false);
+            det.reject();
+        }
+        form.balanceCheck();
+        form.controlCheck("all");
+        form.saveClick();
+        EXPECT_EQ(prompter_.messages().value(0), "Opening balances saved successfully");
+    }
+    EXPECT_EQ(scalar("select count(*) from gledger where ob and glrecno=:g", {{"g", expenses}}).toInt(), 0);
+    EXPECT_EQ(scalar("select trandate from gledger where ob and glrecno=:g", {{"g", suspense}}).toDate(), kOpening);
+    EXPECT_EQ(balanceOf(expenses), expensesBefore);
+    EXPECT_EQ(balanceOf(re), RoundDecimals(2, reBefore + 50.0));
+    EXPECT_EQ(balanceOf(suspense), -50.0);
+}
+
 }  // namespace
