@@ -40,7 +40,10 @@ cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List);
 // (SaveOutcome::Changed). The opening movements follow `stokob` as it then
 // stands: the quantity effect of every previous opening movement is taken
 // back, those movements deleted and each `stokob` row posted again (the
-// posting plan's opening movement). The user log records "OBSTOCK" and the
+// posting plan's opening movement), all but those dated in a period the
+// recorded closings shut, which stay as they are. No row dated in such a
+// period is added, changed or removed: such a step refuses the whole save
+// (SaveOutcome::Refused, naming the item and the day the books open on). The user log records "OBSTOCK" and the
 // stock costs are marked for a refresh. Nothing is changed when any step
 // fails; the result says why, or, saved, carries CommitSave's note.
 SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& AsRead, const ui::Progress& Progress = {});

@@ -100,8 +100,9 @@ TfrmStkob::~TfrmStkob()
 
 namespace {
 
-// Why the row may not take Step: it is dated in a period the recorded
-// closings shut. It may still be displayed.
+// True, after the warning that says why, when the current row may not take
+// Step: it is dated in a period the recorded closings shut. It may still be
+// displayed.
 bool refusedInClosedPeriod(ClosedPeriodStep Step)
 {
     const QString why = OpeningRowRefusal(Step, list().fieldByName(QStringLiteral("trandate")).asDate());
