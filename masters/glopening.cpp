@@ -115,10 +115,11 @@ QString CheckOpeningDate(const QDate& ObDate, const OpeningDateRule& Rule)
     // The rows stay where they are: nothing is dated anew.
     if (Rule.keepsRowDates && ObDate == Rule.proposed) return QString();
     if (const QString why = CheckOpeningDate(ObDate, Rule.fiscalStart); !why.isEmpty()) return why;
-    if (const QString why = CheckClosedPeriod(ObDate); !why.isEmpty()) return why;
+    const ClosedYear closed = ReadClosedYear();
+    if (const QString why = CheckClosedPeriod(ObDate, closed); !why.isEmpty()) return why;
     for (const QDate& d : Rule.rowDates) {
         if (d == ObDate) continue;
-        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, d); !why.isEmpty()) return why;
+        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, d, closed); !why.isEmpty()) return why;
     }
     return QString();
 }
@@ -132,6 +133,16 @@ QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const Closed
 QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date)
 {
     return Date.isValid() ? OpeningRowRefusal(Step, Date, ReadClosedYear()) : QString();
+}
+
+QString OpeningListRefusal(ClosedPeriodStep Step, db::DataSet& List)
+{
+    const ClosedYear closed = ReadClosedYear();
+    QString refusal;
+    openinglist::forEachRow(List, [&](const openinglist::FieldReader& Value) {
+        if (refusal.isEmpty()) refusal = OpeningRowRefusal(Step, Value(QStringLiteral("trandate")).toDate(), closed);
+    });
+    return refusal;
 }
 
 namespace {
@@ -154,27 +165,35 @@ QVariant recordOf(const QVariantMap& Row) { return Row.value(QStringLiteral("rec
 // save's transaction on the rows as stored, so that a closing made
 // meanwhile on another workstation holds too; the first row refused ends
 // the save.
-QString judgeGLRows(const cdata::ListChanges& Changes, const QDate& ObDate, bool Redate, const ClosedYear& Closed)
+// The GL opening rows as stored, by record (in record order: the first row
+// refused is named): their date and account code.
+struct StoredOpening {
+    QDate date;
+    QString code;
+};
+QMap<qint64, StoredOpening> readStoredGLOpenings()
 {
-    struct Stored {
-        QDate date;
-        QString code;
-    };
-    QMap<qint64, Stored> stored;  // in record order: the first row refused is named
+    QMap<qint64, StoredOpening> stored;
     for (const db::Row& r : cdata::select(QStringLiteral("select g.record, g.trandate, a.glcode from gledger g left join glac a "
                                                          "on (g.glrecno=a.record) where g.ob"))
                                 .rows)
         stored.insert(r.value(0).toLongLong(), {r.value(1).toDate(), r.value(2).toString().trimmed()});
+    return stored;
+}
+
+QString judgeGLRows(const cdata::ListChanges& Changes, const QMap<qint64, StoredOpening>& stored, const QDate& ObDate,
+                    bool Redate, const ClosedYear& Closed)
+{
     const auto label = [](const QString& Code) {
         return Code.isEmpty() ? QStringLiteral("a GL opening balance") : QStringLiteral("GL code ") + Code;
     };
     for (const cdata::ListChange& c : Changes.changed) {
-        const Stored row = stored.value(recordOf(c.asRead).toLongLong());
+        const StoredOpening row = stored.value(recordOf(c.asRead).toLongLong());
         if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, row.date, Closed); !why.isEmpty())
             return withRow(why, label(row.code));
     }
     for (const QVariantMap& r : Changes.removed) {
-        const Stored row = stored.value(recordOf(r).toLongLong());
+        const StoredOpening row = stored.value(recordOf(r).toLongLong());
         if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Delete, row.date, Closed); !why.isEmpty())
             return withRow(why, label(row.code));
     }
@@ -236,31 +255,25 @@ QString judgePartyRows(const cdata::ListChanges& Changes, const QString& Ledger,
     return QString();
 }
 
-// The rows of the list as the save writes them: a row added or changed here
-// that lands in a year closed keeping its data posts its profit-and-loss
-// side to RE, by the posting plan's rule, as every posting dated there does.
-cdata::ChildRows glRowsToWrite(db::DataSet& GlList, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
-                               const ClosedYear& Closed)
+// The list's rows as the save writes them (Rows): a row added or changed
+// here that lands in a year closed keeping its data posts its
+// profit-and-loss side to RE, by the posting plan's rule, as every posting
+// dated there does.
+void applyKeptYear(cdata::ChildRows& Rows, const cdata::ListChanges& Changes, const QMap<qint64, StoredOpening>& Stored,
+                   const QDate& ObDate, bool Redate, const ClosedYear& Closed)
 {
-    cdata::ChildRows rows = openinglist::rows(GlList, kGLFields);
-    if (Closed.retainedEarnings <= 0) return rows;
-    const cdata::ListChanges changes = cdata::listChanges(QStringLiteral("gledger"), kGLFields, AsRead, rows);
-    if (changes.added.isEmpty() && changes.changed.isEmpty()) return rows;
+    if (Closed.retainedEarnings <= 0 || (Changes.added.isEmpty() && Changes.changed.isEmpty())) return;
     QSet<qint64> changed;
-    for (const cdata::ListChange& c : changes.changed) changed.insert(recordOf(c.now).toLongLong());
-    QHash<qint64, QDate> stored;
-    for (const db::Row& r : cdata::select(QStringLiteral("select record, trandate from gledger where ob")).rows)
-        stored.insert(r.value(0).toLongLong(), r.value(1).toDate());
-    for (QVariantMap& row : rows) {
+    for (const cdata::ListChange& c : Changes.changed) changed.insert(recordOf(c.now).toLongLong());
+    for (QVariantMap& row : Rows) {
         const qint64 record = recordOf(row).toLongLong();
-        const bool isNew = record <= 0 || !stored.contains(record);
+        const bool isNew = record <= 0 || !Stored.contains(record);
         if (!isNew && !changed.contains(record)) continue;
         QVector<GLEntry> entry{{.glrecno = row.value(QStringLiteral("glrecno")).toInt(),
-                                .trandate = Redate || isNew ? ObDate : stored.value(record)}};
+                                .trandate = Redate || isNew ? ObDate : Stored.value(record).date}};
         ApplyClosedYear(entry, Closed);
         if (!entry.isEmpty()) row.insert(QStringLiteral("glrecno"), entry.first().glrecno);
     }
-    return rows;
 }
 
 void saveGLRows(const cdata::ChildRows& Rows, const cdata::ChildRows& AsRead, const QDate& ObDate, bool Redate,
@@ -384,10 +397,10 @@ SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::Dat
         // after one the rows keep their own dates unless the OB date moved.
         const bool redate =
             !(closed.broughtForwardUpTo.isValid() || closed.keptUpTo.isValid()) || ObDate != AsRead.obDate;
-        const cdata::ChildRows gl = openinglist::rows(GlList, kGLFields);
-        if (const QString why = judgeGLRows(cdata::listChanges(QStringLiteral("gledger"), kGLFields, AsRead.gl, gl), ObDate, redate, closed);
-            !why.isEmpty())
-            return why;
+        cdata::ChildRows gl = openinglist::rows(GlList, kGLFields);
+        const cdata::ListChanges glChanges = cdata::listChanges(QStringLiteral("gledger"), kGLFields, AsRead.gl, gl);
+        const QMap<qint64, StoredOpening> stored = readStoredGLOpenings();
+        if (const QString why = judgeGLRows(glChanges, stored, ObDate, redate, closed); !why.isEmpty()) return why;
         for (const auto& [list, asRead, ledger] : {std::tuple{&ArList, &AsRead.ar, "ar"}, std::tuple{&ApList, &AsRead.ap, "ap"}}) {
             const QString l = QLatin1String(ledger);
             const QString table = l + QStringLiteral("ledger");
@@ -396,7 +409,8 @@ SaveResult SaveOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::Dat
                 !why.isEmpty())
                 return why;
         }
-        saveGLRows(glRowsToWrite(GlList, AsRead.gl, ObDate, redate, closed), AsRead.gl, ObDate, redate, Progress);
+        applyKeptYear(gl, glChanges, stored, ObDate, redate, closed);
+        saveGLRows(gl, AsRead.gl, ObDate, redate, Progress);
         WriteUserLog(Module, QStringLiteral("UPDATE"), QString());
         savePartyRows(ArList, AsRead.ar, QStringLiteral("ar"), Progress);
         savePartyRows(ApList, AsRead.ap, QStringLiteral("ap"), Progress);

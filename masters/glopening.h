@@ -77,6 +77,10 @@ QString CheckOpeningDate(const QDate& ObDate, const OpeningDateRule& Rule);
 // not yet stored (no date).
 QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const ClosedYear& Closed);
 QString OpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date);
+// The same for every row of a working list (by its `trandate`), the first
+// refused: a step that takes the whole list with it (the control account's
+// row deleted, which empties its ledger's list).
+QString OpeningListRefusal(ClosedPeriodStep Step, db::DataSet& List);
 
 // The three lists as the window read them when it opened, with the OB date
 // it started on: its save is held against them.
@@ -85,7 +89,7 @@ struct OpeningBalancesAsRead {
     QDate obDate;
 };
 OpeningBalancesAsRead ReadOpeningBalances(db::DataSet& GlList, db::DataSet& ArList, db::DataSet& ApList,
-                                          const QDate& ObDate = {});
+                                          const QDate& ObDate);
 
 // Writes the three lists in one transaction on "MyData", each held against
 // its rows as read (AsRead), row by row: the rows this window added, changed

@@ -225,14 +225,7 @@ QString TfrmGlob::closedPeriodRefusal(int Code) const
     // The control account's row takes its ledger's opening invoices with it.
     const QString type = gl.fieldByName(QStringLiteral("gltype")).asString().trimmed();
     if (type != QLatin1String("DL") && type != QLatin1String("CL")) return QString();
-    QString refusal;
-    openinglist::forEachRow(type == QLatin1String("DL") ? dtaQry->qryArob : dtaQry->qryApob,
-                            [&](const openinglist::FieldReader& Value) {
-                                if (refusal.isEmpty())
-                                    refusal = OpeningRowRefusal(ClosedPeriodStep::Delete,
-                                                                Value(QStringLiteral("trandate")).toDate());
-                            });
-    return refusal;
+    return OpeningListRefusal(ClosedPeriodStep::Delete, type == QLatin1String("DL") ? dtaQry->qryArob : dtaQry->qryApob);
 }
 
 void TfrmGlob::detail(int Code)

@@ -31,7 +31,7 @@ protected:
             q->close();
             q->open();
         }
-        asRead = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob);
+        asRead = ReadOpeningBalances(dtaQry->qryGlob, dtaQry->qryArob, dtaQry->qryApob, obDate);
     }
 
     int rec(const QString& table, const QString& codeField, const QString& code)
