@@ -1,6 +1,7 @@
 // Stock items and categories, movements, opening quantities, stock values,
 // adjustments and receipts.
-// Tables: stokdat, stokcat, stokmove, stokob, stokbal, stokadj, stokadj2, stokrct, stokrct2.
+// Tables: stokdat, stokcat, stokmove, stokob, stokbal, stokadj, stokadj2, stokrct, stokrct2,
+// stkclose.
 
 #include "database/companytabledefs.h"
 #include "database/tabledefhelpers.h"
@@ -151,6 +152,20 @@ QVector<db::TableDef> StockTableDefs()
                   index("trantype", "trantype;tranrecno"),
                   index("tranrecno"),
                   index("trantyperecno", "trantype;tranrecno;tranrecno2"),
+              }),
+        // One row per stock bring-forward: the date its consolidation took
+        // the movements in up to. The stock postings read from here (and
+        // from the bring-forward closings) which movements live on only in
+        // the opening movements.
+        table("stkclose", "Stock Consolidations",
+              {
+                  field("record", "AutoInc"),
+                  field("closedate", "Date"),
+              },
+              {
+                  primaryIndex("RecordID"),
+                  index("record"),
+                  index("closedate"),
               }),
         table("stokob", "Stock opening balances",
               {

@@ -43,7 +43,9 @@ QStringList ResetScripts(const ResetOptions& O)
     } else {
         stock = QStringLiteral("update stokdat set qtyonhand=0; ");
     }
-    st << QStringList{"stokadj", "stokadj2", "stokmove", "stokob"};
+    // The stock bring-forwards go with the movements they consolidated, as
+    // the closings go with the ledger.
+    st << QStringList{"stokadj", "stokadj2", "stokmove", "stokob", "stkclose"};
     const QStringList misc{"prefer", "gstsub", "repctrl", "userlog", "valerror", "mnpsmain", "batch", "paytype", "bdebts"};
     QStringList out{deletes(gl), deletes(ar), deletes(ap), stock + deletes(st), deletes(misc)};
     if (O.misc && O.arCodes) out << deletes({"area", "cctype", "idcode", "indcode", "indtype", "paytype", "arptype"});

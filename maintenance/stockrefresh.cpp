@@ -110,6 +110,9 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
         QString code;
         int n = 0;
         ItemTotals t;
+        // The item's value of its movements up to ValueUpTo, added up as
+        // the replay values them.
+        double valueUpTo = 0;
         // The items a block at a time and the movements one item at a time:
         // what is held is one item's movements, never the stock ledger or a
         // share of it that grows with it. Movements of one day and kind
@@ -124,15 +127,19 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
             after = block.rows.last().value(0).toLongLong();
             for (const db::Row& blockRow : block.rows) {
                 db::Cursor moves(cdata::database(),
-                                 QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt "
-                                                "from stokmove where stkrecno=:nItem "
+                                 QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt, "
+                                                "netamt, ob from stokmove where stkrecno=:nItem "
                                                 "order by trandate, isreceipt desc, isin desc, record "),
                                  {{QStringLiteral("nItem"), blockRow.value(0)}});
                 while (moves.next()) {
                     const int stkrecno = moves.value(1).toInt();
                     if (!inItem || stkrecno != item) {
-                        if (inItem) writeItem(item, t, rebuild);
+                        if (inItem) {
+                            writeItem(item, t, rebuild);
+                            if (Options.ValuesUpTo) Options.ValuesUpTo->insert(item, valueUpTo);
+                        }
                         inItem = true;
+                        valueUpTo = 0;
                         item = stkrecno;
                         code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
                                              {{QStringLiteral("nRecord"), item}})
@@ -150,6 +157,8 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                     const double unitamt = moves.value(5).toDouble();
                     const bool isin = moves.value(6).toBool();
                     const bool isreceipt = moves.value(7).toBool();
+                    const double netamt = moves.value(8).toDouble();
+                    const bool opening = moves.value(9).toBool();
                     // A movement of no quantity (what a cancelled document
                     // leaves, and the rebuild does not post) neither costs
                     // nor dates the item.
@@ -162,14 +171,16 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                         continue;
                     }
                     double c = 0;
+                    double w = 0;
                     if (isin && isreceipt) {
                         if (trandate.isValid() && trandate > t.D) t.D = trandate;
                         t.L = unitamt;
-                        t.A = CostStockReceipt(stkrecno, qty, unitamt);
-                        c = unitamt;
+                        c = opening ? netamt / qty : unitamt;
+                        t.A = CostStockReceipt(stkrecno, qty, c);
                         t.Q += qty;
                         cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
                                        {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+                        w = opening ? netamt : RoundDecimals(2, qty * c);
                     } else {
                         if (isin) {
                             c = CostStockReturn(stkrecno, qty);
@@ -178,14 +189,28 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                             c = CostStockIssue(stkrecno, qty);
                             t.Q -= qty;
                         }
-                        writeMoveCost(record, c, RoundDecimals(2, c * qty), t.A);
+                        if (opening) {
+                            // An opening issue (stock brought forward below
+                            // zero) takes its quantity from the layers but
+                            // keeps the value it came forward with.
+                            w = netamt;
+                            cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
+                                           {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+                        } else {
+                            w = RoundDecimals(2, qty * c);
+                            writeMoveCost(record, c, w, t.A);
+                        }
                     }
-                    const double w = RoundDecimals(2, qty * c);
                     t.V += IfThenFloat(isin, w, -w);
+                    if (Options.ValuesUpTo && trandate.isValid() && trandate <= Options.ValueUpTo)
+                        valueUpTo += IfThenFloat(isin, w, -w);
                 }
             }
         }
-        if (inItem) writeItem(item, t, rebuild);
+        if (inItem) {
+            writeItem(item, t, rebuild);
+            if (Options.ValuesUpTo) Options.ValuesUpTo->insert(item, valueUpTo);
+        }
         costing.writeBack();
     }
 

@@ -11,6 +11,8 @@
 // hand-overs. They open the table module's tblStokdat on the calling thread
 // (the costing routines write through it) and close it again at the end.
 
+#include <QDate>
+#include <QHash>
 #include <QString>
 
 namespace ui {
@@ -32,6 +34,11 @@ struct StockReplayOptions {
     // stored as the costing works it out in both, as the saves store it.
     // Movements of no quantity are left out by both.
     bool Rebuild = false;
+    // When ValuesUpTo is given: each replayed item's value of the movements
+    // dated up to and including ValueUpTo (what its stock was worth at the
+    // end of that day), by item record, for the stock consolidation.
+    QDate ValueUpTo{};
+    QHash<int, double>* ValuesUpTo = nullptr;
 };
 
 // True for a movement type the replay treats as a consignment movement (no
@@ -42,6 +49,11 @@ bool IsReplayConsignmentCode(const QString& TranType, bool Rebuild);
 // The replay: resets the items' figures, replays the movements, copies the
 // unit costs into the adjustment lines and clears the stale flags. Status
 // texts and the gauge go to Report.
+//
+// An opening movement (`ob`) is valued at the amount it carries: its
+// `netamt` is the item's value that came forward, and its unit amount, kept
+// to the cent, would value it a few cents off. Its layers take the exact
+// unit cost (`netamt` / `qty`) and its row stays as written.
 void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options);
 
 // The job of the "Refresh Stock Costs" window: the replay of the chosen

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "maintenance/maintenancejob.h"
+#include "maintenance/stockrefresh.h"
 #include "platform/db/cursor.h"
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
@@ -289,6 +290,15 @@ void YearEndClosingJob(ui::JobReport& Report, const YearEndOptions& Options)
 void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Caption)
 {
     WriteUserLog(Caption, QStringLiteral("BFSTOCK"), DateToStr(C));
+    // Until the costs are refreshed a sale's movement carries what it sold
+    // for: the movements are costed first, as the cost refresh costs them,
+    // and what comes forward is each item's value at the end of C.
+    QHash<int, double> valueAtDate;
+    StockReplayOptions costing;
+    costing.AllItems = true;
+    costing.ValueUpTo = C;
+    costing.ValuesUpTo = &valueAtDate;
+    ReplayStockCosts(Report, costing);
     Report.status(QStringLiteral("Extracting Consolidated Transactions..."));
     struct Item {
         int stkrecno;
@@ -301,8 +311,16 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
                                     "stokmove where trandate<=:dDate") +
                          kNotConsignment + QStringLiteral(" group by stkrecno "),
                      dateParam(C));
-        while (c.next()) items.push_back({c.value(0).toInt(), c.value(1).toDouble(), c.value(2).toDouble()});
+        while (c.next()) {
+            const int item = c.value(0).toInt();
+            // An item the costing does not replay (one made non-stock since)
+            // comes forward at the amounts its movements carry.
+            items.push_back({item, c.value(1).toDouble(), valueAtDate.value(item, c.value(2).toDouble())});
+        }
     }
+    // Recorded with the movements it takes in: from now on no job posts
+    // them again and no road changes them.
+    RecordStockConsolidation(C);
     Report.status(QStringLiteral("Removing Transactions Up To Date Specified..."));
     cdata::execute(QStringLiteral("delete from stokmove where trandate<=:dDate") + kNotConsignment, dateParam(C));
     Report.status(QStringLiteral("Inserting Opening Balances..."));
@@ -321,7 +339,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
                                             .desc = QStringLiteral("Brought Forward"),
                                             .qty = i.qty,
                                             .unitamt = RoundDecimals(2, i.value / i.qty),
-                                            .netamt = i.value}));
+                                            .netamt = RoundDecimals(2, i.value)}));
         cdata::execute(QStringLiteral("update stokdat set qtyonhand=:nQty where record=:nRecord"),
                        {{QStringLiteral("nQty"), onHand}, {QStringLiteral("nRecord"), i.stkrecno}});
     }

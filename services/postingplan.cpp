@@ -89,6 +89,12 @@ ClosedYear ReadClosedYear()
         QDate& latest = r.value(1).toBool() ? y.keptUpTo : y.broughtForwardUpTo;
         if (!latest.isValid() || d > latest) latest = d;
     }
+    y.stockConsolidatedUpTo = y.broughtForwardUpTo;
+    for (const db::Row& r : cdata::select(S("select closedate from stkclose")).rows) {
+        const QDate d = r.value(0).toDate();
+        if (d.isValid() && (!y.stockConsolidatedUpTo.isValid() || d > y.stockConsolidatedUpTo))
+            y.stockConsolidatedUpTo = d;
+    }
     if (!y.keptUpTo.isValid()) return y;
     y.retainedEarnings = cdata::scalar(S("select record from glac where gltype='RE' order by record")).toInt();
     for (const db::Row& r : cdata::select(S("select record from glac where gltype='PL'")).rows)
@@ -99,6 +105,23 @@ ClosedYear ReadClosedYear()
 void RecordYearEndClosing(const QDate& CloseDate, bool KeepData)
 {
     cdata::insert(S("glclose"), {{S("closedate"), CloseDate}, {S("keepdata"), KeepData}});
+}
+
+void RecordStockConsolidation(const QDate& CloseDate)
+{
+    cdata::insert(S("stkclose"), {{S("closedate"), CloseDate}});
+}
+
+bool IsUnconsolidatedConsignmentCode(const QString& TranType)
+{
+    return isOneOf(TranType.trimmed(), {"CSN", "CSNR", "CSNCRCT", "CSNCR"});
+}
+
+void ApplyStockConsolidation(QVector<StockMovement>& Moves, const ClosedYear& Closed)
+{
+    Moves.removeIf([&](const StockMovement& m) {
+        return Closed.stockConsolidatedOn(m.trandate) && !IsUnconsolidatedConsignmentCode(m.trantype);
+    });
 }
 
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed)
@@ -134,7 +157,44 @@ QDate openDay(const QDate& Date, const ClosedYear& Closed)
     return Date.isValid() && shut.isValid() && Date <= shut ? shut.addDays(1) : QDate();
 }
 
+// The same for the stock ledger, shut also up to its latest consolidation.
+QDate stockOpenDay(const QDate& Date, const ClosedYear& Closed)
+{
+    QDate shut = shutUpTo(Closed);
+    if (Closed.stockConsolidatedUpTo.isValid() && (!shut.isValid() || Closed.stockConsolidatedUpTo > shut))
+        shut = Closed.stockConsolidatedUpTo;
+    return Date.isValid() && shut.isValid() && Date <= shut ? shut.addDays(1) : QDate();
+}
+
 }  // namespace
+
+QString StockClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed)
+{
+    return DateToStr(stockOpenDay(Date, Closed));
+}
+
+QString StockClosedPeriodOpensOn(const QDate& Date)
+{
+    return Date.isValid() ? StockClosedPeriodOpensOn(Date, ReadClosedYear()) : QString();
+}
+
+QDate StockClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed) { return stockOpenDay(Date, Closed); }
+
+QDate StockClosedPeriodOpenDay(const QDate& Date)
+{
+    return Date.isValid() ? stockOpenDay(Date, ReadClosedYear()) : QDate();
+}
+
+QString CheckStockClosedPeriod(const QDate& Date, const ClosedYear& Closed)
+{
+    const QString opens = StockClosedPeriodOpensOn(Date, Closed);
+    return opens.isEmpty() ? QString() : S("Date cannot be earlier than ") + opens;
+}
+
+QString CheckStockClosedPeriod(const QDate& Date)
+{
+    return Date.isValid() ? CheckStockClosedPeriod(Date, ReadClosedYear()) : QString();
+}
 
 QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed) { return DateToStr(openDay(Date, Closed)); }
 
@@ -179,9 +239,7 @@ void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed)
 {
     ApplyClosedYear(Plan.gl, Closed);
     Plan.party.removeIf([&](const ArApLedgerEntry& e) { return Closed.broughtForwardOn(e.trandate); });
-    Plan.stock.removeIf([&](const StockMovement& m) {
-        return Closed.broughtForwardOn(m.trandate) && !isOneOf(m.trantype, {"CSN", "CSNR", "CSNCRCT", "CSNCR"});
-    });
+    ApplyStockConsolidation(Plan.stock, Closed);
 }
 
 DocumentPostingContext ReadDocumentPostingContext()
@@ -664,7 +722,7 @@ QVector<StockMovement> PlanStockAdjustment(int Record, const ClosedYear& Closed)
         S("select \"date\", cancelled, tranno, \"desc\", batchrecno from stokadj where record=:nRecord"), rec);
     if (h.rows.isEmpty() || h.value(0, S("cancelled")).toBool()) return rows;
     const QDate date = h.value(0, S("date")).toDate();
-    if (Closed.broughtForwardOn(date)) return rows;
+    if (Closed.stockConsolidatedOn(date)) return rows;
     const db::Result l = cdata::select(S("select record, stkrecno, qty, expdate, unitamt, netamt, isbycust, istosupp, "
                                          "isissue, isincqty, isdecqty from stokadj2 where tranrecno=:nRecord order by "
                                          "record"),

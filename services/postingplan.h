@@ -37,9 +37,18 @@ struct PostingPlan {
 // instead. Every closing holds for the years up to its date, so the latest
 // closing of each way decides (a later bring-forward closing takes in the
 // years an earlier keep-data closing kept).
+//
+// A stock consolidation (the stock bring-forward, and the closing that
+// brings forward) lives on in its opening movements: no stock movement dated
+// on or before it posts again, but for the consignment movements it leaves
+// standing. The stock bring-forward is recorded apart (table `stkclose`): it
+// shuts the stock ledger alone, never a GL or party period.
 struct ClosedYear {
     QDate broughtForwardUpTo{};  // the latest bring-forward closing; invalid when none
     QDate keptUpTo{};            // the latest keep-data closing; invalid when none
+    // The latest stock consolidation: the later of the latest stock
+    // bring-forward and the latest bring-forward closing; invalid when none.
+    QDate stockConsolidatedUpTo{};
     int retainedEarnings = 0;    // the first RE account
     QSet<int> profitAndLoss{};   // the accounts of type PL
 
@@ -51,17 +60,29 @@ struct ClosedYear {
     }
     // A row dated Date belongs to a year closed keeping its data.
     bool keptOn(const QDate& Date) const { return keptUpTo.isValid() && Date.isValid() && Date <= keptUpTo; }
+    // A stock movement dated Date was taken in by a stock consolidation.
+    bool stockConsolidatedOn(const QDate& Date) const
+    {
+        return stockConsolidatedUpTo.isValid() && Date.isValid() && Date <= stockConsolidatedUpTo;
+    }
 };
 ClosedYear ReadClosedYear();
 // Records a year-end closing (inside the closing's transaction).
 void RecordYearEndClosing(const QDate& CloseDate, bool KeepData);
+// Records a stock bring-forward (inside its job's transaction).
+void RecordStockConsolidation(const QDate& CloseDate);
+// The consignment movements no stock consolidation takes in: deliveries and
+// returns of either side, which stay with their documents.
+bool IsUnconsolidatedConsignmentCode(const QString& TranType);
+// Drops from Moves what a stock consolidation took in.
+void ApplyStockConsolidation(QVector<StockMovement>& Moves, const ClosedYear& Closed);
 // Drops the rows a bring-forward closing carries, and re-points the
 // profit-and-loss rows of a kept closed year to RE, as the closings left them.
 void ApplyClosedYear(QVector<GLEntry>& Rows, const ClosedYear& Closed);
-// The same for a whole plan: its GL, party and stock rows dated on or before
-// a bring-forward closing are dropped, but for the consignment movements the
-// closing leaves standing (deliveries and returns of either side, which no
-// consolidation takes in).
+// The same for a whole plan: its GL and party rows dated on or before a
+// bring-forward closing are dropped, and its stock movements dated on or
+// before a stock consolidation, but for the consignment movements the
+// consolidation leaves standing (ApplyStockConsolidation).
 void ApplyClosedYear(PostingPlan& Plan, const ClosedYear& Closed);
 
 // Why nothing dated Date may be written, changed, cancelled or restored:
@@ -85,6 +106,18 @@ QString ClosedPeriodOpensOn(const QDate& Date);
 // The same day as a date: invalid when Date is open (or not a date).
 QDate ClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed);
 QDate ClosedPeriodOpenDay(const QDate& Date);
+
+// The same three for a source that moves stock (a document with a stock
+// line, a stock adjustment, an opening stock row): shut by the closings as
+// above and, beyond them, up to the latest stock consolidation, whose
+// movements no road may add to, change or take back. "Date cannot be
+// earlier than " + the day after, and so on, in the same words.
+QString CheckStockClosedPeriod(const QDate& Date, const ClosedYear& Closed);
+QString CheckStockClosedPeriod(const QDate& Date);
+QString StockClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed);
+QString StockClosedPeriodOpensOn(const QDate& Date);
+QDate StockClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed);
+QDate StockClosedPeriodOpenDay(const QDate& Date);
 
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax
@@ -240,7 +273,7 @@ PostingPlan PlanClaimInvoice(int Record, const DocumentPostingContext& Context);
 // `isissue` "STADJISSUE", `isincqty` "STADJINCQTY", `isdecqty`
 // "STADJDECQTY", none of them "STADJWOFF"); only an increase carries its unit
 // price and amount. None for a cancelled adjustment, nor for one a
-// bring-forward closing carried.
+// stock consolidation took in.
 QVector<StockMovement> PlanStockAdjustment(int Record, const ClosedYear& Closed);
 
 // One row of the opening stock (`stokob`), its quantity and amount signed
