@@ -196,6 +196,39 @@ QString CheckStockClosedPeriod(const QDate& Date)
     return Date.isValid() ? CheckStockClosedPeriod(Date, ReadClosedYear()) : QString();
 }
 
+bool IsConsolidatedKindOfMove(const StockMovement& Move)
+{
+    if (RoundDecimals(4, Move.qtyin - Move.qtyout) == 0 || IsUnconsolidatedConsignmentCode(Move.trantype)) return false;
+    const db::Result item = cdata::select(S("select code, nonstock from stokdat where record=:nRecord"),
+                                          {{S("nRecord"), Move.stkrecno}});
+    if (item.rows.isEmpty()) return false;
+    return !item.rows.first().value(0).toString().startsWith(QLatin1Char('!')) && !item.rows.first().value(1).toBool();
+}
+
+namespace {
+
+bool anyConsolidatedKind(const QVector<StockMovement>& Moves)
+{
+    return std::any_of(Moves.begin(), Moves.end(), [](const StockMovement& m) { return IsConsolidatedKindOfMove(m); });
+}
+
+}  // namespace
+
+QString CheckSourceClosedPeriod(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed)
+{
+    if (!Date.isValid()) return QString();
+    // The items are read only where a consolidation could shut the date.
+    if (!Closed.stockConsolidatedOn(Date)) return CheckClosedPeriod(Date, Closed);
+    return anyConsolidatedKind(Moves) ? CheckStockClosedPeriod(Date, Closed) : CheckClosedPeriod(Date, Closed);
+}
+
+QString SourceClosedPeriodOpensOn(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed)
+{
+    if (!Date.isValid()) return QString();
+    if (!Closed.stockConsolidatedOn(Date)) return ClosedPeriodOpensOn(Date, Closed);
+    return anyConsolidatedKind(Moves) ? StockClosedPeriodOpensOn(Date, Closed) : ClosedPeriodOpensOn(Date, Closed);
+}
+
 QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed) { return DateToStr(openDay(Date, Closed)); }
 
 QDate ClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed) { return openDay(Date, Closed); }
@@ -488,6 +521,13 @@ PostingPlan PlanDocumentPosting(const StoredDocument& d, const DocumentPostingCo
              d.taxrecno, d.record);
     ApplyClosedYear(plan, c.closed);
     return plan;
+}
+
+QVector<StockMovement> DocumentStockMoves(const StoredDocument& Document, const DocumentPostingContext& Context)
+{
+    DocumentPostingContext open = Context;
+    open.closed = ClosedYear();
+    return PlanDocumentPosting(Document, open).stock;
 }
 
 QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc)

@@ -119,6 +119,19 @@ QString StockClosedPeriodOpensOn(const QDate& Date);
 QDate StockClosedPeriodOpenDay(const QDate& Date, const ClosedYear& Closed);
 QDate StockClosedPeriodOpenDay(const QDate& Date);
 
+// True when Move would be written to the stock ledger and a consolidation
+// would take it in: its item is a stock item (found, not non-stock, its
+// code not beginning "!"), its quantity is not 0, and it is not one of the
+// consignment movements a consolidation leaves standing.
+bool IsConsolidatedKindOfMove(const StockMovement& Move);
+// The refusal of a source dated Date whose stock movements are Moves (as
+// its plan gives them before any closing drops one): CheckStockClosedPeriod
+// when one of them moves stock (IsConsolidatedKindOfMove), CheckClosedPeriod
+// otherwise, so that a source that moves no stock keeps to the GL's own
+// rule alone. The same for the day it names.
+QString CheckSourceClosedPeriod(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed);
+QString SourceClosedPeriodOpensOn(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed);
+
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax
 // period of " + the lock date while the GST lock covers it; "Date cannot be
@@ -202,6 +215,9 @@ StoredDocument ReadStoredDocument(const QString& TranType, int Record);
 // (a "CSNS" movement under the sale's number) before its own movement sends
 // them out.
 PostingPlan PlanDocumentPosting(const StoredDocument& Document, const DocumentPostingContext& Context);
+// The stock movements the document's plan gives before any closing drops
+// one: what its save or a change of it would add, change or take back.
+QVector<StockMovement> DocumentStockMoves(const StoredDocument& Document, const DocumentPostingContext& Context);
 
 // A GL transaction's header and one stored line, as the line's rows need them.
 struct StoredGLTranHeader {
