@@ -237,6 +237,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
         }
     }
     Report.gauge(ui::GaugeCommand::Done);
+    if (!Options.ClearStaleFlags) return;
     cdata::execute(QStringLiteral("update prefer set rfshcost=False"));
     if (!rebuild) {
         Report.status(QStringLiteral("Updating Stock Refresh Flags..."));

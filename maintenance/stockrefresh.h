@@ -39,6 +39,10 @@ struct StockReplayOptions {
     // end of that day), by item record, for the stock consolidation.
     QDate ValueUpTo{};
     QHash<int, double>* ValuesUpTo = nullptr;
+    // False: the stale flags stay as they are (the stock consolidation
+    // costs the movements on the way, leaving the preferences untouched;
+    // the refresh that follows it clears them).
+    bool ClearStaleFlags = true;
 };
 
 // True for a movement type the replay treats as a consignment movement (no

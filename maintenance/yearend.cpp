@@ -298,6 +298,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     costing.AllItems = true;
     costing.ValueUpTo = C;
     costing.ValuesUpTo = &valueAtDate;
+    costing.ClearStaleFlags = false;
     ReplayStockCosts(Report, costing);
     Report.status(QStringLiteral("Extracting Consolidated Transactions..."));
     struct Item {

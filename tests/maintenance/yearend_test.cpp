@@ -197,8 +197,10 @@ TEST_F(YearEndTest, UnusedCodesAndEdgeItems)
     EXPECT_FALSE(codes.contains("GONE"));
     EXPECT_EQ(rows("select arpcode from ardata"), (QStringList{"!CASH", "W", "X"}));
     EXPECT_EQ(rows("select debit from arledger where arprecno=:w", {{"w", w}}), QStringList{"0.00"});
+    // Sold with nothing bought, it has no cost to bring forward: what it
+    // sold for is no part of the stock's value.
     EXPECT_EQ(rows("select qty, isin, isissue, netamt from stokmove where stkrecno=:n", {{"n", neg}}),
-              QStringList{"3.00 false true 12.00"});
+              QStringList{"3.00 false true 0.00"});
     EXPECT_EQ(count("stokmove where stkrecno=" + QString::number(zero)), 0);
     EXPECT_FALSE(rows("select code from stokdat").contains("UNMOVED"));
     EXPECT_TRUE(rows("select code from stokdat").contains("!SERVICE"));

@@ -1,0 +1,371 @@
+// The stock consolidation keeps the stock ledger true. Books made through
+// the saves (purchases, an invoice, a cash sale, a credit note, stock
+// adjustments and a consignment) are brought forward at 30/06/2024 with the
+// costs never refreshed: what comes forward is the stock's cost at that
+// date, as when the costs were refreshed first; a rebuild or a cost refresh
+// afterwards neither posts the consolidated documents again nor moves the
+// figures; and the value at the date, the item's value and the valuation
+// report agree to the cent, under every costing method.
+
+#include "tests/documents/docfixture.h"
+
+#include "core/dtaqry.h"
+#include "core/modulecodes.h"
+#include "core/utils.h"
+#include "documents/stockadjustments.h"
+#include "maintenance/rebuild.h"
+#include "maintenance/stockrefresh.h"
+#include "maintenance/yearend.h"
+#include "platform/db/query.h"
+#include "platform/ui/jobrunner.h"
+#include "reports/stockreports.h"
+#include "services/postingplan.h"
+
+#include <QHash>
+
+namespace {
+
+const QDate C(2024, 6, 30);
+
+class StockConsolidation : public DocFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        DocFixture::SetUp();
+        Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+        for (int i = 1; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        options.databaseName = QStringLiteral("MyData");
+        re = account("RE", "RE");
+        sql("update prefer set fiscalmonth1=1, currentyear=2024, stkcostmethod=:m", {{"m", method()}});
+        Settings[slot::StockCostMethod] = method();
+        sql("update stokdat set qtyonhand=0");
+        sql("update stokdat set stdcost=6.00 where record=:r", {{"r", item1}});
+        sql("update stokdat set stdcost=2.50 where record=:r", {{"r", item2}});
+    }
+
+    QString method() const { return QString::fromLatin1(GetParam() ? GetParam() : "FIFO"); }
+
+    DocumentSaveResult save(DocumentSaveRequest r, const QDate& date)
+    {
+        r.header.date = date;
+        totals(r);
+        const DocumentSaveResult res = SaveDocument(r);
+        EXPECT_EQ(res.outcome, DocumentSaveResult::Saved) << res.message.toStdString();
+        return res;
+    }
+
+    // Everything dated up to C but the last two purchases and sale.
+    void fillBooks()
+    {
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 10, 5.00, 0, PUR), line(item2, 10, 2.00, 0, PUR)}, "PI-1"),
+             QDate(2024, 4, 2));
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 20, 6.50, 0, PUR), line(item2, 10, 3.00, 0, PUR)}, "PI-2"),
+             QDate(2024, 4, 10));
+        const QString invoice =
+            save(request(DocKind::SalesInvoice, "D001", {line(item1, 7, 20.00, 0), line(item2, 5, 10.00, 0)}),
+                 QDate(2024, 4, 15))
+                .number;
+        DocumentSaveRequest cash = request(DocKind::SalesInvoice, "!CASH", {line(item1, 2, 20.00, 0)});
+        cash.cashSale = true;
+        save(cash, QDate(2024, 4, 20));
+        DocLine back = line(item1, 1, 20.00, 0, SRET);
+        back.invno = invoice;
+        save(request(DocKind::ArCreditNote, "D001", {back}), QDate(2024, 4, 25));
+        StockAdjustmentHeader adj;
+        adj.date = QDate(2024, 5, 2);
+        adj.tranno = QStringLiteral("SA001");
+        const StockAdjustmentSaveResult a = SaveStockAdjustment(
+            adj,
+            {StockAdjustmentLine{.stkrecno = item1, .qty = 3, .unitamt = 7.00, .netamt = 21.00, .isincqty = true},
+             StockAdjustmentLine{.stkrecno = item2, .qty = 2, .isdecqty = true}},
+            true, "Stock Adjustments");
+        ASSERT_TRUE(a.saved) << a.error.toStdString();
+        // A consignment stays out of every consolidation.
+        save(request(DocKind::Consignment, "D001", {line(item1, 3, 20.00, 0)}), QDate(2024, 5, 5));
+        // After C: bought and sold again.
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 5, 8.00, 0, PUR)}, "PI-3"), QDate(2024, 7, 10));
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 4, 20.00, 0)}), QDate(2024, 7, 15));
+    }
+
+    ui::JobResult bringForward(const QDate& date)
+    {
+        ui::SyncJobRunner runner;
+        return runner.run(options, [date](ui::JobReport& r) {
+            StockBringForwardJob(r, date, QStringLiteral("Bring Forward Stock Ledger"));
+        });
+    }
+    void refresh()
+    {
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RefreshStockCostsJob(r, true, false); }).committed());
+    }
+    void rebuild()
+    {
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RebuildLedgersJob(r, RebuildOptions()); }).committed());
+    }
+
+    // The stock ledger saved aside and put back, so that one set of books
+    // can be brought forward two ways.
+    void keep()
+    {
+        for (const char* t : {"stokmove", "stokdat", "stokob", "stokadj", "stokadj2", "prefer"}) {
+            sql(QStringLiteral("drop table if exists kept_%1").arg(QLatin1String(t)));
+            sql(QStringLiteral("create table kept_%1 as select * from %1").arg(QLatin1String(t)));
+        }
+    }
+    void restore()
+    {
+        for (const char* t : {"stokmove", "stokdat", "stokob", "stokadj", "stokadj2", "prefer"}) {
+            sql(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+            sql(QStringLiteral("insert into %1 select * from kept_%1").arg(QLatin1String(t)));
+        }
+        sql("delete from stkclose");
+    }
+
+    // Each item's consolidated quantity and value up to a date, as the
+    // movements stand.
+    QStringList standing(const QDate& upTo)
+    {
+        QStringList out;
+        for (const db::Row& r :
+             sql("select s.code, sum(if(m.isin,m.qty,-m.qty)), sum(if(m.isin,m.netamt,-m.netamt)) from stokmove m join "
+                 "stokdat s on s.record=m.stkrecno where m.trandate<=:d and not m.trantype in "
+                 "('CSN','CSNR','CSNCRCT','CSNCR') group by s.code order by s.code",
+                 {{"d", upTo}})
+                 .rows)
+            out << QStringLiteral("%1 %2 %3").arg(r[0].toString()).arg(r[1].toDouble(), 0, 'f', 2).arg(r[2].toDouble(), 0, 'f', 2);
+        return out;
+    }
+    // What the consolidation brought forward: "CODE qty value unit".
+    QStringList broughtForward()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select s.code, m.qty, m.netamt, m.unitamt, m.trandate from stokmove m join stokdat s on "
+                                    "s.record=m.stkrecno where m.ob and m.ref='*B/F*' order by s.code")
+                                    .rows)
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(r[0].toString())
+                       .arg(r[1].toDouble(), 0, 'f', 2)
+                       .arg(r[2].toDouble(), 0, 'f', 2)
+                       .arg(r[3].toDouble(), 0, 'f', 2)
+                       .arg(r[4].toDate().toString(Qt::ISODate));
+        return out;
+    }
+    // Each item's figures: "CODE onhand value".
+    QStringList figures()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select code, qtyonhand, currcost from stokdat where not nonstock order by code").rows)
+            out << QStringLiteral("%1 %2 %3").arg(r[0].toString()).arg(r[1].toDouble(), 0, 'f', 2).arg(r[2].toDouble(), 0, 'f', 2);
+        return out;
+    }
+    // Every stock movement but its record, sorted.
+    QStringList movements() { return dump({"stokmove"}); }
+    // Every row of the tables but its record, sorted.
+    QStringList dump(const QStringList& tables)
+    {
+        QStringList out;
+        for (const QString& t : tables) out << rowsOf(t);
+        return out;
+    }
+    QStringList rowsOf(const QString& table)
+    {
+        QStringList out;
+        const db::Result r = sql("select * from " + table);
+        for (const db::Row& row : r.rows) {
+            QStringList cells;
+            for (int i = 0; i < row.size(); ++i) {
+                if (r.columns.at(i).compare("record", Qt::CaseInsensitive) == 0) continue;
+                cells << r.columns.at(i).toLower() + "=" + row[i].toString();
+            }
+            out << cells.join('|');
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The valuation report's carried-forward value and quantity of each
+    // item up to a date: "CODE qty value".
+    QStringList valuation(const QDate& upTo)
+    {
+        db::Query q{QStringLiteral("MyData")};
+        q.setSqlText(dtaQry->qryStkv.sqlText());
+        EXPECT_TRUE(BuildStockReport(StockCriteria{mod::PrintStockValuationReport, QStringLiteral("!!"),
+                                                   QStringLiteral("zz"), upTo, upTo, false},
+                                     q)
+                        .ok);
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(q.fieldByName(QStringLiteral("code")).asString())
+                       .arg(q.fieldByName(QStringLiteral("cfqty")).asFloat(), 0, 'f', 2)
+                       .arg(q.fieldByName(QStringLiteral("cfcost")).asFloat(), 0, 'f', 2);
+        return out;
+    }
+
+    ui::JobOptions options;
+    int re = 0;
+};
+
+// Never refreshed, the sales' movements carry what they sold for; the
+// consolidation costs them first and brings forward the same as when the
+// costs were refreshed before it.
+TEST_P(StockConsolidation, BringsStockForwardAtItsCostWhetherOrNotCostsWereRefreshed)
+{
+    fillBooks();
+    keep();
+    // The sales still carry their selling amounts.
+    ASSERT_EQ(scalar("select netamt from stokmove where trantype='INV' and stkrecno=:i and trandate='2024-04-15'",
+                     {{"i", item1}})
+                  .toDouble(),
+              140.00);
+    refresh();
+    const QStringList costed = standing(C);
+    ASSERT_TRUE(bringForward(C).committed());
+    const QStringList refreshedFirst = broughtForward();
+    refresh();
+    const QStringList afterRefreshedFirst = figures();
+
+    restore();
+    ASSERT_TRUE(bringForward(C).committed());
+    EXPECT_EQ(broughtForward(), refreshedFirst);
+    // Brought forward at what the stock was worth at the end of C.
+    QStringList expected;
+    for (const QString& s : costed) {
+        const QStringList p = s.split(' ');
+        expected << QStringLiteral("%1 %2 %3 %4 2024-07-01")
+                        .arg(p[0], p[1], p[2])
+                        .arg(RoundDecimals(2, p[2].toDouble() / p[1].toDouble()), 0, 'f', 2);
+    }
+    EXPECT_EQ(broughtForward(), expected);
+    if (method() == QLatin1String("FIFO")) {
+        // 1 at 5.00, 21 at 6.50 and 3 at 7.00; 3 at 2.00 and 10 at 3.00.
+        EXPECT_EQ(broughtForward(), (QStringList{"ITEM1 25.00 162.50 6.50 2024-07-01", "ITEM2 13.00 36.00 2.77 2024-07-01"}));
+    }
+    refresh();
+    EXPECT_EQ(figures(), afterRefreshedFirst);
+    // The consignment stays as it was; the quantities on hand too.
+    EXPECT_EQ(scalar("select count(*) from stokmove where trantype='CSN'").toInt(), 1);
+    EXPECT_EQ(figures().first().section(' ', 1, 1), "23.00");
+}
+
+// A rebuild posts again every document, but not the stock of those the
+// consolidation took in; neither it nor a refresh moves a figure, however
+// often they run.
+TEST_P(StockConsolidation, RebuildsAndRefreshesKeepTheConsolidation)
+{
+    fillBooks();
+    ASSERT_TRUE(bringForward(C).committed());
+    refresh();  // as the main window runs after the job
+    const QStringList held = figures();
+    const QStringList rows = movements();
+    const QString gl = scalar("select count(*) || ':' || sum(debit) from gledger").toString();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rebuild();
+        EXPECT_EQ(scalar("select count(*) from stokmove where trandate<=:d and not trantype in ('CSN','CSNR','CSNCRCT','CSNCR')",
+                         {{"d", C}})
+                      .toInt(),
+                  0);
+        refresh();
+        EXPECT_EQ(figures(), held);
+        EXPECT_EQ(movements(), rows);
+    }
+    // The documents of the period still post their GL and party rows.
+    EXPECT_EQ(scalar("select count(*) || ':' || sum(debit) from gledger").toString(), gl);
+    EXPECT_GT(scalar("select count(*) from gledger where trandate<=:d and trantype='INV'", {{"d", C}}).toInt(), 0);
+}
+
+// The value at the date, the item's value and the valuation report agree
+// to the cent: 13 at 36.00 is 2.77 a unit, and 13 x 2.77 would be 36.01.
+TEST_P(StockConsolidation, TheConsolidatedValueHoldsToTheCent)
+{
+    fillBooks();
+    ASSERT_TRUE(bringForward(C).committed());
+    refresh();
+    const QStringList forward = broughtForward();
+    ASSERT_EQ(forward.size(), 2);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run ? "after a rebuild" : "after the job");
+        const QString item2Forward = forward[1].section(' ', 0, 2);
+        // Nothing of ITEM2 moved after C: its value is what came forward.
+        EXPECT_EQ(figures()[1], item2Forward);
+        EXPECT_EQ(valuation(C.addDays(1))[1], item2Forward);
+        // ITEM1's value and the report's agree after later movements too.
+        const QStringList v = valuation(QDate(2024, 12, 31));
+        EXPECT_EQ(v[0], figures()[0]);
+        rebuild();
+        refresh();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCostingMethod, StockConsolidation, ::testing::Values("FIFO", "LIFO", "MA", "SC"));
+
+// The job records what it did, shuts only the stock ledger, and a later
+// date moves the shut forward while an earlier one opens nothing.
+class StockConsolidationRecord : public StockConsolidation {};
+
+TEST_P(StockConsolidationRecord, TheJobRecordsItsDateAndShutsTheStockLedgerAlone)
+{
+    fillBooks();
+    const QStringList untouched{"prefer", "gledger", "arledger", "apledger", "glclose"};
+    const QStringList before = dump(untouched);
+    ASSERT_TRUE(bringForward(C).committed());
+    EXPECT_EQ(sql("select closedate from stkclose").rows.size(), 1);
+    EXPECT_EQ(dump(untouched), before);
+    EXPECT_EQ(scalar("select count(*) from glclose").toInt(), 0);
+    const ClosedYear closed = ReadClosedYear();
+    EXPECT_EQ(closed.stockConsolidatedUpTo, C);
+    EXPECT_FALSE(closed.broughtForwardUpTo.isValid());
+    const QDate inIt(2024, 6, 15);
+    EXPECT_EQ(CheckClosedPeriod(inIt), "");
+    EXPECT_EQ(CheckStockClosedPeriod(inIt), "Date cannot be earlier than 01/07/2024");
+    EXPECT_EQ(CheckStockClosedPeriod(C.addDays(1)), "");
+
+    ASSERT_TRUE(bringForward(QDate(2024, 5, 31)).committed());
+    EXPECT_EQ(CheckStockClosedPeriod(inIt), "Date cannot be earlier than 01/07/2024");
+    ASSERT_TRUE(bringForward(QDate(2024, 7, 31)).committed());
+    EXPECT_EQ(CheckStockClosedPeriod(QDate(2024, 7, 20)), "Date cannot be earlier than 01/08/2024");
+    // Consolidated again with everything older, the stock is still whole.
+    refresh();
+    EXPECT_EQ(figures().first().section(' ', 1, 1), "23.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, StockConsolidationRecord, ::testing::Values("FIFO"));
+
+// The year-end closing that brings balances forward consolidates the stock
+// the same way: 10 bought at 50.00 with 2 sold at 100.00 come forward as
+// 8 at 50.00, at a year end and mid-year alike, and rebuilds keep it.
+class ClosingConsolidation : public StockConsolidation {};
+
+TEST_P(ClosingConsolidation, BringsStockForwardAtCost)
+{
+    for (const QDate& close : {QDate(2024, 6, 30), QDate(2024, 12, 31)}) {
+        SCOPED_TRACE(close.toString(Qt::ISODate).toStdString());
+        sql("delete from stkclose");
+        sql("delete from glclose");
+        sql("update prefer set currentyear=2024, entrydate1='2023-01-01', entrydate2='2024-12-31'");
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 10, 50.00, 0, PUR)}, "PI-" + close.toString("MM")),
+             QDate(2024, 4, 2));
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 2, 100.00, 0)}), QDate(2024, 4, 15));
+        YearEndOptions o;
+        o.CloseDate = close;
+        o.KeepClosedData = false;
+        o.RERecNo = re;
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+        const QString date = close.addDays(1).toString(Qt::ISODate);
+        EXPECT_EQ(broughtForward(), QStringList{"ITEM1 8.00 400.00 50.00 " + date});
+        rebuild();  // as the main window does after the closing
+        rebuild();
+        EXPECT_EQ(broughtForward(), QStringList{"ITEM1 8.00 400.00 50.00 " + date});
+        EXPECT_EQ(figures().first(), "ITEM1 8.00 400.00");
+        sql("delete from stokmove");
+        sql("delete from stokob");
+        sql("update stokdat set qtyonhand=0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, ClosingConsolidation, ::testing::Values("FIFO"));
+
+}  // namespace
