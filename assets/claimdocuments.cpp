@@ -4,6 +4,7 @@
 #include "core/utils.h"
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
+#include "services/claiminvoiceposting.h"
 #include "services/companydata.h"
 #include "services/postingplan.h"
 
@@ -26,19 +27,35 @@ bool outside(const ClaimDocState& Doc, const Prefer& p)
 {
     return !Doc.date.isValid() || Doc.date < p.from || Doc.date > p.to;
 }
-// A numbered document is posted: deleting or cancelling it takes its rows
-// out of the ledgers on its date, which a closed year or a GST-locked period
-// refuses as it refuses a posting. Empty when it may.
-QString shutPeriod(const ClaimDocState& Doc)
+// Why the posted document's date is shut to Operation: the closed period
+// and, for a change, deletion or cancellation of a claim invoice whose lines
+// move stock, the stock consolidation's too, whose movements took the
+// invoice's own in. A lock writes no posted row, and a payment moves no
+// stock: the GL's own rule.
+QString closedPeriodOf(ClaimDocKind Kind, ClaimDocOperation Operation, const ClaimDocState& Doc)
 {
-    return Doc.number.trimmed().isEmpty() ? QString() : CheckGeneratedDocumentDate(Doc.date);
+    if (!Doc.date.isValid()) return QString();
+    const ClosedYear closed = ReadClosedYear();
+    if (Kind != ClaimDocKind::Invoice || Operation == ClaimDocOperation::Lock || !closed.stockConsolidatedOn(Doc.date))
+        return CheckClosedPeriod(Doc.date, closed);
+    return CheckSourceClosedPeriod(Doc.date, ClaimInvoiceStockMoves(Doc.record), closed);
+}
+// A numbered document is posted: deleting or cancelling it takes its rows
+// out of the ledgers on its date, which a closed year, a consolidated stock
+// ledger or a GST-locked period refuses as it refuses a posting. Empty when
+// it may.
+QString shutPeriod(ClaimDocKind Kind, ClaimDocOperation Operation, const ClaimDocState& Doc)
+{
+    if (Doc.number.trimmed().isEmpty()) return QString();
+    const QString why = CheckGeneratedDocumentDate(Doc.date);
+    return why.isEmpty() ? closedPeriodOf(Kind, Operation, Doc) : why;
 }
 }  // namespace
 
 QString ClaimDocClosedPeriodRefusal(ClaimDocKind Kind, ClaimDocOperation Operation, const ClaimDocState& Doc)
 {
     if (Doc.number.trimmed().isEmpty()) return QString();
-    const QString why = CheckClosedPeriod(Doc.date);
+    const QString why = closedPeriodOf(Kind, Operation, Doc);
     if (why.isEmpty()) return QString();
     switch (Operation) {
     case ClaimDocOperation::Change: return S("Changes not allowed for ") + plural(Kind) + S(": ") + why;
@@ -84,7 +101,7 @@ QString ClaimDocDeleteRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
     if (outside(Doc, p)) return S("Deletions not allowed for ") + word(Kind) + S(" data outside the allowed date range");
     if (Doc.printed && !p.chgafterprint)
         return S("Deletions not allowed for ") + word(Kind) + S(" data after it has been printed");
-    if (const QString why = shutPeriod(Doc); !why.isEmpty())
+    if (const QString why = shutPeriod(Kind, ClaimDocOperation::Delete, Doc); !why.isEmpty())
         return S("Deletions not allowed for ") + word(Kind) + S(" data: ") + why;
     return QString();
 }
@@ -95,7 +112,7 @@ QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc)
     if (Doc.number.trimmed().isEmpty()) return S("Cancellations not allowed for unassigned ") + word(Kind) + S(" data");
     // Removing the cancelled status posts nothing, which a GST-locked period
     // allows; cancelling zeroes the rows. A closed period takes neither.
-    if (const QString why = shutPeriod(Doc); !why.isEmpty() && !Doc.cancelled)
+    if (const QString why = shutPeriod(Kind, ClaimDocOperation::Cancel, Doc); !why.isEmpty() && !Doc.cancelled)
         return S("Cancellations not allowed for ") + word(Kind) + S(" data: ") + why;
     return ClaimDocClosedPeriodRefusal(Kind, ClaimDocOperation::Cancel, Doc);
 }

@@ -32,8 +32,11 @@ QString ClaimDocCancelRefusal(ClaimDocKind Kind, const ClaimDocState& Doc);
 QString ClaimDocLockRefusal(ClaimDocKind Kind, const ClaimDocState& Doc);
 
 // The refusal of an operation on a numbered (posted) document dated in a
-// closed period, whatever the preferences' fiscal year and entry dates say:
-// the kind's words + ": " + the reason CheckClosedPeriod gives ("Changes not
+// closed period, whatever the preferences' fiscal year and entry dates say
+// (a change, deletion or cancellation of a claim invoice whose lines move
+// stock is shut also up to the latest stock consolidation, as
+// CheckSourceClosedPeriod shuts it; a lock, or a payment, keeps to the GL's
+// rule): the kind's words + ": " + the reason given ("Changes not
 // allowed for payments: ", "Deletions not allowed for payment data: ",
 // "Cancellations not allowed for payment data: " either way, "Lock status
 // changes not allowed for payment data: " either way). "" when the

@@ -85,9 +85,11 @@ AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::
     for (int r = 0; r < todo.rows.size(); ++r) {
         const QDate date = todo.value(r, S("docdate")).toDate();
         // A blank date is the validation's to find, not a shut period.
-        const QString why = date.isValid() ? CheckGeneratedDocumentDate(date) : QString();
+        const int record = todo.value(r, S("record")).toInt();
+        QString why = date.isValid() ? CheckGeneratedDocumentDate(date) : QString();
+        if (why.isEmpty() && date.isValid() && Assignment.shut) why = Assignment.shut(record, date);
         if (why.isEmpty()) {
-            records << todo.value(r, S("record")).toInt();
+            records << record;
             continue;
         }
         left << todo.value(r, S("party")).toString().trimmed() + S(", ") + DateToStr(date) + S(", ") +

@@ -92,12 +92,16 @@ struct ClaimAssignment {
     std::function<bool(AssignOutcome& Out)> check;
     // Numbers and posts one document, inside its own transaction.
     std::function<void(int Record)> assign;
+    // Why the document may not be posted on its date beyond what
+    // CheckGeneratedDocumentDate says (a kind that moves stock: a stock
+    // consolidation); "" when it may. May be unset.
+    std::function<QString(int Record, const QDate& Date)> shut;
 };
 
 // Numbers each unassigned document, each in a transaction of its own (a
 // failure leaves those before it numbered). A document dated where a
 // generated document may not be dated (CheckGeneratedDocumentDate: a closed
-// year, a GST-locked period) is left unnumbered and unposted, and the
-// message names it with the reason. Progress is told "Assigning..." with
+// year, a GST-locked period; then the kind's own shut) is left unnumbered
+// and unposted, and the message names it with the reason. Progress is told "Assigning..." with
 // the gauge per document, then "Completed".
 AssignOutcome AssignClaimDocuments(const ClaimAssignment& Assignment, const ui::Progress& Progress);

@@ -242,6 +242,19 @@ AssignOutcome AssignClaimInvoices(const ui::Progress& Progress)
         cdata::update(S("wcbill"), Record, {{S("invno"), number}, {S("invnoassigned"), true}});
         PostClaimInvoice(Record);
     };
+    // Numbered, the invoice's lines move stock on its date, which a stock
+    // consolidation shuts to them.
+    a.shut = [](int Record, const QDate& Date) {
+        const ClosedYear closed = ReadClosedYear();
+        if (!closed.stockConsolidatedOn(Date)) return QString();
+        QVector<StockMovement> moves;
+        for (const db::Row& l : cdata::select(S("select stkrecno, qty from wcbill2 where salerecno=:nRecord"),
+                                              {{S("nRecord"), Record}})
+                                    .rows)
+            moves.append({.stkrecno = l.value(0).toInt(), .trandate = Date, .qtyin = l.value(1).toDouble(),
+                          .trantype = S("WCINV")});
+        return CheckSourceClosedPeriod(Date, moves, closed);
+    };
     return AssignClaimDocuments(a, Progress);
 }
 

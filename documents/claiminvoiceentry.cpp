@@ -51,6 +51,15 @@ db::FieldValues lineValues(const ClaimInvoiceLine& l)
 
 }  // namespace
 
+QVector<StockMovement> ClaimInvoiceLinesStockMoves(const QDate& Date, const QVector<ClaimInvoiceLine>& Lines)
+{
+    // As the invoice's plan moves them: each line takes its quantity out.
+    QVector<StockMovement> moves;
+    for (const ClaimInvoiceLine& l : Lines)
+        moves.append({.stkrecno = l.stkrecno, .trandate = Date, .qtyin = l.qty, .trantype = S("WCINV")});
+    return moves;
+}
+
 ClaimInvoiceAsRead ReadClaimInvoiceAsRead(int Record)
 {
     return {cdata::readRow(S("wcbill"), Record), cdata::readChildRows(S("wcbill2"), S("salerecno"), Record)};
@@ -115,11 +124,11 @@ ClaimInvoiceParty CheckClaimInvoiceParty(const QString& Code)
     return p;
 }
 
-QString CheckClaimInvoiceDate(const QDate& Date)
+QString CheckClaimInvoiceDate(const QDate& Date, const QVector<ClaimInvoiceLine>& Lines)
 {
     // Claim invoices stand in no batch, as the invoices made from items to
     // invoice: the entry dates, the GST lock and the fiscal year's start.
-    return CheckDocumentDate(DocKind::SalesInvoice, Date, true);
+    return CheckDocumentDate(DocKind::SalesInvoice, Date, true, ClaimInvoiceLinesStockMoves(Date, Lines));
 }
 
 ClaimInvoiceItem CheckClaimInvoiceItem(const QString& Text)
@@ -154,19 +163,10 @@ QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, con
     // The stored number decides: only Assign numbers a claim invoice.
     const QString number = stored.value(0, S("invno")).toString();
     const bool numbered = !number.trimmed().isEmpty();
-    // A closed period is judged here as well as in the window, which can be
-    // passed by: the new date and, for an invoice already posted, the date
-    // it was posted under (moving it out of a closed period changes it as
-    // much as moving it in).
-    const ClosedYear closed = ReadClosedYear();
-    QString shut = CheckClosedPeriod(Invoice.date, closed);
-    if (shut.isEmpty() && numbered) shut = CheckClosedPeriod(stored.value(0, S("date")).toDate(), closed);
-    if (!shut.isEmpty()) throw SaveRefusal(shut);
-    WriteUserLog(Module, S("CHANGE"), number);
     ClaimInvoice inv = Invoice;
     for (ClaimInvoiceLine& l : inv.lines) RecalcClaimInvoiceLine(l);
     // The lines are held against those read before the postings are taken
-    // back (which touches them).
+    // back (which touches them). Nothing is written yet.
     if (held) {
         QVector<db::FieldValues> typed;
         for (const ClaimInvoiceLine& l : inv.lines) typed << lineValues(l);
@@ -177,6 +177,19 @@ QString SaveClaimInvoice(const ClaimInvoice& Invoice, const QString& Module, con
                 inv.lines << lineOf([&](const char* f) { return row.value(QLatin1String(f)); });
         }
     }
+    // A closed period is judged here as well as in the window, which can be
+    // passed by: the new date and, for an invoice already posted, the date
+    // it was posted under (moving it out of a closed period changes it as
+    // much as moving it in). Each by what moves stock on it: the lines the
+    // save stores on the new date, the stored ones on the stored date; a
+    // stock consolidation shuts its period to them, whenever it was made.
+    const ClosedYear closed = ReadClosedYear();
+    QString shut = CheckSourceClosedPeriod(Invoice.date, ClaimInvoiceLinesStockMoves(Invoice.date, inv.lines), closed);
+    if (shut.isEmpty() && numbered)
+        shut = CheckSourceClosedPeriod(stored.value(0, S("date")).toDate(), ClaimInvoiceStockMoves(Invoice.record),
+                                       closed);
+    if (!shut.isEmpty()) throw SaveRefusal(shut);
+    WriteUserLog(Module, S("CHANGE"), number);
     if (numbered) RemoveClaimInvoicePostings(Invoice.record);
     cdata::execute(S("delete from wcbill2 where salerecno=:nTranrecno; "), {{S("nTranrecno"), Invoice.record}});
     const DocTotals t = ClaimInvoiceTotals(inv);

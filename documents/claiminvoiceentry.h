@@ -6,6 +6,7 @@
 // saved rows again, so the ledgers always show the invoice as stored.
 
 #include "documents/documentdata.h"
+#include "services/stockposting.h"
 
 #include <QDate>
 #include <QString>
@@ -59,8 +60,13 @@ struct ClaimInvoiceParty {
 };
 ClaimInvoiceParty CheckClaimInvoiceParty(const QString& Code);
 // The entry dates, the GST lock, the fiscal year's start and the closed
-// period (CheckDocumentDate, as an invoice of items to invoice).
-QString CheckClaimInvoiceDate(const QDate& Date);
+// period (CheckDocumentDate, as an invoice of items to invoice), judged by
+// what the invoice's Lines would move: lines that move stock are shut out
+// also up to the latest stock consolidation.
+QString CheckClaimInvoiceDate(const QDate& Date, const QVector<ClaimInvoiceLine>& Lines = {});
+// The stock movements Lines would post on an invoice dated Date ("WCINV",
+// before any closing drops one).
+QVector<StockMovement> ClaimInvoiceLinesStockMoves(const QDate& Date, const QVector<ClaimInvoiceLine>& Lines);
 
 // The line checks.
 struct ClaimInvoiceItem {
@@ -78,8 +84,9 @@ QString CheckClaimInvoiceGlCode(const QString& Code);
 // again; one transaction (joining the caller's), which also holds the user
 // log's "CHANGE" row under Module (the form's caption) with the invoice
 // number. Throws when the invoice is gone or a write fails: nothing of it
-// stays. A date in a closed period (CheckClosedPeriod: the new date, and the
-// stored one of a numbered invoice) is refused with that rule's message
+// stays. A date in a closed period (the new date by the lines saved, and the
+// stored one of a numbered invoice by its stored lines, as
+// CheckSourceClosedPeriod judges them) is refused with that rule's message
 // (SaveRefusal) before anything is written. With AsRead (the invoice as the window read it) only the header
 // fields that differ from the row as read are written, held against it, and
 // the user's lines only while the stored lines are still those read; lines

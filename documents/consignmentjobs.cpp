@@ -81,9 +81,22 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
         if (sales.rows.isEmpty())
             throw JobStop("There are no un-invoiced consignment sales that match the criteria you selected");
         // Each invoice takes its sale's date: none is made into a period the
-        // entry windows keep closed.
+        // entry windows keep closed. Its lines take the consigned goods back
+        // and send them out on that date, which a stock consolidation shuts
+        // to them.
+        const ClosedYear closed = ReadClosedYear();
         for (int i = 0; i < sales.rows.size(); ++i) {
-            const QString refusal = CheckGeneratedDocumentDate(dateOf(sales.value(i, S("date"))));
+            const QDate date = dateOf(sales.value(i, S("date")));
+            QString refusal = CheckGeneratedDocumentDate(date);
+            if (refusal.isEmpty() && closed.stockConsolidatedOn(date)) {
+                QVector<StockMovement> moves;
+                for (const db::Row& l : cdata::select(S("select stkrecno, qty from csnsale2 where salerecno=:nSalerecno"),
+                                                      {{S("nSalerecno"), sales.value(i, S("record"))}})
+                                            .rows)
+                    moves.append({.stkrecno = l.value(0).toInt(), .trandate = date, .qtyin = l.value(1).toDouble(),
+                                  .trantype = S("INV")});
+                refusal = CheckSourceClosedPeriod(date, moves, closed);
+            }
             if (!refusal.isEmpty())
                 throw JobStop((refusal + S(" (consignment sale ") + sales.value(i, S("tranno")).toString() + S(")"))
                                   .toStdString());

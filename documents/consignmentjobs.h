@@ -25,7 +25,10 @@ struct ConsignmentInvoiceCriteria {
 // How many sales the criteria select.
 int CountConsignmentSalesToInvoice(const ConsignmentInvoiceCriteria& Criteria);
 // One invoice per sale, in order of date and record, each dated like its
-// sale; returns the count and finishes with "n invoice(s) generated".
+// sale; returns the count and finishes with "n invoice(s) generated". A
+// sale dated where its invoice may not be (CheckGeneratedDocumentDate, and a
+// stock consolidation for a sale of stock items, CheckSourceClosedPeriod)
+// stops the job with the refusal and the sale's number: nothing is made.
 int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceCriteria& Criteria);
 QString ConsignmentInvoicesMessage(int Count);
 extern const char* const kConsignmentInvoiceFailure;

@@ -81,7 +81,7 @@ QString CheckGstLock(const QDate& Date)
     return {};
 }
 
-QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice)
+QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice, const QVector<StockMovement>& Moves)
 {
     QString m = CheckEntryDate(Date);
     if (!m.isEmpty()) return m;
@@ -101,9 +101,38 @@ QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice)
         if (Date < start) return QStringLiteral("Date cannot be earlier than ") + dmy(start);
     }
     // The fiscal year's start is a preference a user can move back; a year
-    // closed stays closed by its recorded closing.
-    if (KindKeepsToClosedPeriod(Kind)) return CheckClosedPeriod(Date);
+    // closed stays closed by its recorded closing, and a consolidated stock
+    // ledger to the lines that would move it.
+    if (KindKeepsToClosedPeriod(Kind)) return CheckSourceClosedPeriod(Date, Moves, ReadClosedYear());
     return {};
+}
+
+QVector<StockMovement> DocumentLinesStockMoves(DocKind Kind, const DocHeader& Header, const QVector<DocLine>& Lines)
+{
+    const DocumentKindInfo& k = KindInfo(Kind);
+    if (!k.postsStock) return {};
+    StoredDocument d;
+    d.trantype = QString::fromLatin1(k.tranType);
+    d.record = Header.record;
+    d.number = Header.invno;
+    d.date = Header.date;
+    d.fromcsn = Kind == DocKind::SalesInvoice && Header.fromcsn;
+    for (const DocLine& l : Lines) {
+        StoredDocLine s;
+        s.record = l.record;
+        s.stkrecno = l.stkrecno;
+        s.qty = l.qty;
+        s.unitp = l.unitp;
+        s.discamt = l.discamt;
+        s.cdiscamt = l.cdiscamt;
+        s.taxamt = l.taxamt;
+        s.total = l.total;
+        s.expdate = l.expdate;
+        s.do4supp = l.do4supp;
+        d.lines.append(s);
+    }
+    // The stock movements of a plan take nothing from the preferences.
+    return DocumentStockMoves(d, DocumentPostingContext{});
 }
 
 bool KindKeepsToClosedPeriod(DocKind Kind)

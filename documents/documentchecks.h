@@ -42,10 +42,21 @@ bool DocumentNumberTaken(DocKind Kind, const QString& Number, int OwnRecord);
 // dates (batches on, not for quotations and purchase orders nor in
 // items-to-invoice mode), the GST lock, the fiscal year's start unless
 // changes in the previous year are allowed, then the closed period as the
-// recorded year-end closings shut it (CheckClosedPeriod; not for quotations
-// and purchase orders, which post nothing), whatever the preferences say.
+// recorded closings shut it, whatever the preferences say (not for
+// quotations and purchase orders, which post nothing): Moves are the stock
+// movements the document's lines would post (DocumentLinesStockMoves), and
+// one that moves stock shuts the date also up to the latest stock
+// consolidation (CheckSourceClosedPeriod); without one, the GL's own rule
+// (CheckClosedPeriod).
 // Reads Settings slots 29, 30, 45, 84, 94, 105, 106.
-QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice);
+QString CheckDocumentDate(DocKind Kind, const QDate& Date, bool ItemsToInvoice,
+                          const QVector<StockMovement>& Moves = {});
+// The stock movements a document of the kind would post with Lines under
+// Header (its record, number, date and whether it was made from
+// consignment sales), before any closing drops one: none for a kind that
+// posts no stock nor for an invoice numbered "!?" (items still to be
+// invoiced), none for a line delivered earlier.
+QVector<StockMovement> DocumentLinesStockMoves(DocKind Kind, const DocHeader& Header, const QVector<DocLine>& Lines);
 // Whether a document of the kind is judged by the closed period: every kind
 // but quotations and purchase orders.
 bool KindKeepsToClosedPeriod(DocKind Kind);

@@ -57,13 +57,30 @@ bool beforeFiscalYear(const ManagerKindInfo& Kind, const QDate& Date)
 
 QString fiscalStartText() { return DateToStr(Settings[slot::FiscalYearStart].toDate()); }
 
-// The first day the recorded year-end closings leave open, when the
-// document's date lies before it; empty otherwise. A closed year stays
-// closed whatever the fiscal year or the entry dates of the preferences
-// say. Quotations and purchase orders post nothing and are not held to it.
-QString closedPeriodOpensOn(const ManagerKindInfo& Kind, const QDate& Date)
+// The stock movements the document posts as stored, before any closing
+// drops one: what a change, cancellation or deletion of it would take back.
+// A cancelled document's lines hold no quantity and move nothing.
+QVector<StockMovement> storedStockMoves(const ManagerKindInfo& Kind, int Record)
 {
-    return isQuoteOrOrder(Kind) ? QString() : ClosedPeriodOpensOn(Date);
+    if (Kind.kind == ManagerKind::SA) return PlanStockAdjustment(Record, ClosedYear());
+    return DocumentStockMoves(ReadStoredDocument(QString::fromLatin1(Kind.tranType), Record),
+                              ReadDocumentPostingContext());
+}
+
+// The first day the recorded closings leave open to Step on the document,
+// when its date lies before it; empty otherwise. A closed year stays closed
+// whatever the fiscal year or the entry dates of the preferences say. A
+// step that writes the document's stock rows again (a change, a
+// cancellation, a deletion) of a document that moves stock is shut also up
+// to the latest stock consolidation, whose movements took its own in; a
+// lock writes no posted row and keeps to the GL's own rule. Quotations and
+// purchase orders post nothing and are not held to it.
+QString closedPeriodOpensOn(const ManagerKindInfo& Kind, int Record, const QDate& Date, ClosedPeriodStep Step)
+{
+    if (isQuoteOrOrder(Kind) || !Date.isValid()) return QString();
+    const ClosedYear closed = ReadClosedYear();
+    if (Step == ClosedPeriodStep::Lock || !closed.stockConsolidatedOn(Date)) return ClosedPeriodOpensOn(Date, closed);
+    return SourceClosedPeriodOpensOn(Date, storedStockMoves(Kind, Record), closed);
 }
 
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
@@ -72,7 +89,8 @@ QString table(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.tab
 // Inside an operation's transaction: the refusal of Step when the
 // document's stored date lies in a closed period. The window's
 // refusal was judged before the transaction, on a row another workstation
-// may have moved since.
+// may have moved since, and on closings another workstation may have
+// recorded since.
 QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, ClosedPeriodStep Step)
 {
     if (isQuoteOrOrder(Kind)) return QString();
@@ -80,7 +98,7 @@ QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, ClosedPerio
                                            QStringLiteral(" where record=:nRecord"),
                                        {{QStringLiteral("nRecord"), Record}})
                              .toDate();
-    const QString opensOn = closedPeriodOpensOn(Kind, stored);
+    const QString opensOn = closedPeriodOpensOn(Kind, Record, stored, Step);
     return opensOn.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opensOn);
 }
 
@@ -253,7 +271,8 @@ QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                QStringLiteral(" to ") + DateToStr(p.entry2);
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date, ClosedPeriodStep::Change);
+        !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Change, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(ChangeAfterPrintCode))
         return QStringLiteral("Changes not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
@@ -281,7 +300,8 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") +
                fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date, ClosedPeriodStep::Cancel);
+        !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, opensOn);
     if (Kind.kind == ManagerKind::DN && Doc.inuse)
         return QStringLiteral("Cancellations not allowed for consignment deliveries with sold or returned items");
@@ -317,7 +337,8 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions outside the allowed date range");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date, ClosedPeriodStep::Delete);
+        !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Delete, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(DeleteAfterPrintCode))
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
@@ -343,7 +364,8 @@ QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (gstLocked(Doc.date)) return QStringLiteral("Lock status changes not allowed for GST locked transactions");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date, ClosedPeriodStep::Lock);
+        !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Lock, opensOn);
     return QString();
 }

@@ -66,12 +66,15 @@ DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
 // printed-document rules run the access check of their right (which shows
 // its own error) and refuse only when it refuses. The preferences are read
 // from the preferences query. Beside the fiscal year's start, a document
-// dated in a closed period (CheckClosedPeriod: the recorded year-end
-// closings, whatever the preferences say; not quotations and purchase
-// orders) may not be changed, cancelled or have its cancellation removed,
-// deleted, locked or unlocked: "... not allowed for transactions with dates
-// earlier than " + the first day left open. A transfer moves no posted row
-// and is not held to it.
+// dated in a closed period (the recorded year-end closings, whatever the
+// preferences say; not quotations and purchase orders) may not be changed,
+// cancelled or have its cancellation removed, deleted, locked or unlocked:
+// "... not allowed for transactions with dates earlier than " + the first
+// day left open. A change, cancellation or deletion of a document whose
+// stored lines move stock is shut also up to the latest stock consolidation
+// (SourceClosedPeriodOpensOn); a lock writes no posted row and keeps to the
+// GL's rule alone, as does a cancelled document, whose lines move nothing.
+// A transfer moves no posted row and is not held to it.
 QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc);
@@ -91,8 +94,9 @@ void CancelDocument(const ManagerKindInfo& Kind, int Record);
 // when anything failed: nothing of it stays. Outcome, when given, receives
 // why (another workstation's lock, a maintenance job, a failure). Cancel,
 // remove cancellation, delete and lock (either way) of a document whose
-// stored date lies in a closed period are refused inside the transaction
-// with the refusal's words (Refused), whatever the window judged.
+// stored date lies in a closed period, as the refusals above judge it, are
+// refused inside the transaction with the refusal's words (Refused),
+// whatever the window judged.
 bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,
                            SaveResult* Outcome = nullptr);
 bool RemoveCancellation(const ManagerKindInfo& Kind, const DocumentRow& Doc, const QString& Caption,

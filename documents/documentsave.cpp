@@ -203,6 +203,18 @@ QVector<DocLine> heldLines(K k, const QString& table, int record, const QVector<
     return storedLines(k, record);
 }
 
+// Whether a held change leaves the lines as the window read them, so that
+// the save keeps the lines stored now (heldLines).
+bool linesLeftAsRead(const DocumentSaveRequest& R, int record)
+{
+    if (R.adding || R.headerAsRead.isEmpty()) return false;
+    QVector<DocLine> asRead = R.linesAsRead;
+    std::stable_sort(asRead.begin(), asRead.end(), [](const DocLine& a, const DocLine& b) {
+        return std::tie(a.ordrec, a.record) < std::tie(b.ordrec, b.record);
+    });
+    return lineRows(R.kind, asRead, record) == lineRows(R.kind, inWrittenOrder(R.lines), record);
+}
+
 int preferInt(const QString& field)
 {
     return cdata::scalar(QStringLiteral("select %1 from prefer").arg(field)).toInt();
@@ -279,18 +291,29 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         // be passed by, and before a number is drawn: the new date and, for
         // a change, the date the document is stored under (moving a
         // document out of a closed period changes it as much as moving one
-        // in). An invoice of items still to be invoiced ("!?") has posted
+        // in). Each date is judged by what moves stock on it: the lines the
+        // save stores on the new date, the stored lines on the stored date;
+        // a stock consolidation shuts its period to them, whenever it was
+        // made. An invoice of items still to be invoiced ("!?") has posted
         // nothing under its stored date.
         if (KindKeepsToClosedPeriod(kind)) {
             const ClosedYear closed = ReadClosedYear();
-            QString shut = CheckClosedPeriod(h.date, closed);
-            if (shut.isEmpty() && !R.adding) {
-                const db::Result stored = cdata::select(
-                    QStringLiteral("select date, invno from %1 where record=:nRecord").arg(L1(k.headerTable)),
-                    {{"nRecord", record}});
-                if (!stored.rows.isEmpty() && stored.value(0, QStringLiteral("invno")).toString() != QLatin1String("!?"))
-                    shut = CheckClosedPeriod(stored.value(0, QStringLiteral("date")).toDate(), closed);
+            QVector<StockMovement> moves = DocumentLinesStockMoves(kind, h, R.lines);
+            StoredDocument stored;
+            if (!R.adding) {
+                stored = ReadStoredDocument(tranType, record);
+                if (!stored.trantype.isEmpty() && stored.number == QLatin1String("!?")) stored = StoredDocument();
             }
+            QVector<StockMovement> storedMoves;
+            if (!stored.trantype.isEmpty()) {
+                storedMoves = DocumentStockMoves(stored, ReadDocumentPostingContext());
+                // Lines left as the window read them are stored as they
+                // stand now, another workstation's change with them.
+                if (linesLeftAsRead(R, record)) moves += storedMoves;
+            }
+            QString shut = CheckSourceClosedPeriod(h.date, moves, closed);
+            if (shut.isEmpty() && !stored.trantype.isEmpty())
+                shut = CheckSourceClosedPeriod(stored.date, storedMoves, closed);
             if (!shut.isEmpty()) {
                 result.outcome = DocumentSaveResult::Refused;
                 result.message = shut;

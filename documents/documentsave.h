@@ -59,10 +59,12 @@ struct DocumentSaveResult {
 // debtors' or creditors' invoice or a consignment not below 0.
 QString CheckDocumentBeforeSave(const DocumentSaveRequest& Request);
 
-// Saves the document. A date in a closed period (CheckClosedPeriod: the new
-// date, and for a change the date stored; not for quotations and purchase
-// orders) refuses the save with that rule's message inside its transaction,
-// before a number is drawn: nothing is written.
+// Saves the document. A date in a closed period refuses the save with that
+// rule's message inside its transaction, before a number is drawn: nothing
+// is written. Judged are the new date, by the lines the save stores, and
+// for a change the date stored, by the stored lines (CheckSourceClosedPeriod:
+// lines that move stock are shut out also up to the latest stock
+// consolidation); not for quotations and purchase orders.
 // On success Request.header gets its record and number;
 // on failure the header keeps the number as it was typed (a number drawn
 // during the failed save is given back), so that a retry draws again.

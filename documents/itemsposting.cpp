@@ -75,10 +75,18 @@ ItemsPostingResult PostItemsToInvoice(int TempBatchRecNo, int TargetBatchRecNo, 
         // Numbered now, an invoice would post on its own date: into a closed
         // year or a GST-locked period that date refuses the whole posting,
         // which moves every invoice of the batch at once.
+        // Its lines move stock on that date too, which a stock
+        // consolidation shuts to them.
         QStringList refused;
+        const ClosedYear closed = ReadClosedYear();
         for (int i = 0; i < count; ++i) {
             const QDate date = head.value(i, QStringLiteral("date")).toDate();
-            const QString why = CheckGeneratedDocumentDate(date);
+            QString why = CheckGeneratedDocumentDate(date);
+            if (why.isEmpty() && closed.stockConsolidatedOn(date)) {
+                StoredDocument numbered = ReadStoredDocument(QStringLiteral("INV"), head.value(i, QStringLiteral("record")).toInt());
+                numbered.number.clear();  // as it will be posted: no longer "!?"
+                why = CheckSourceClosedPeriod(date, DocumentStockMoves(numbered, DocumentPostingContext{}), closed);
+            }
             if (!why.isEmpty()) {
                 refused << cdata::scalar(QStringLiteral("select arpname from ardata where record=:nRecord"),
                                          {{QStringLiteral("nRecord"), head.value(i, QStringLiteral("arprecno"))}})

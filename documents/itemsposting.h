@@ -26,8 +26,9 @@ struct ItemsPostingResult {
 // the items to invoice that do not recur are deleted and the others are no
 // longer invoiced, and the user-log row is written (Caption + ": Post Items
 // To Invoice", "POST"). An invoice dated where CheckGeneratedDocumentDate
-// refuses (a closed year, a GST-locked period) refuses the posting, naming
-// each such invoice (Refused). Nothing stays when anything fails. Progress is told
+// refuses (a closed year, a GST-locked period), or one whose lines move
+// stock dated where a stock consolidation shuts it (CheckSourceClosedPeriod),
+// refuses the posting, naming each such invoice (Refused). Nothing stays when anything fails. Progress is told
 // "Posting..." with the gauge at each invoice, "Updating..." for the move,
 // and "Completed" with the gauge full once it is committed. Outcome, when
 // given, receives what became of the posting (another workstation's lock, a

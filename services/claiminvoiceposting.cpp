@@ -25,3 +25,10 @@ void RemoveClaimInvoicePostings(int Record)
     ReverseGLEntries(S("WCINV"), Record, true);
     ReverseArApLedgerEntries({S("WCINV"), Record, Record, true});
 }
+
+QVector<StockMovement> ClaimInvoiceStockMoves(int Record)
+{
+    DocumentPostingContext context = ReadDocumentPostingContext();
+    context.closed = ClosedYear();
+    return PlanClaimInvoice(Record, context).stock;
+}

@@ -318,7 +318,7 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
         return p.message;
     });
     addField(datDate, [this] {
-        return CheckClaimInvoiceDate(datDate->date());
+        return CheckClaimInvoiceDate(datDate->date(), invoice_.lines);
     });
     addField(cboPaytype, [this] { return CheckSelection(cboPaytype->currentText()); });
     addField(edtPayref);
@@ -466,6 +466,8 @@ void TfrmClaimInvoice::lineOperation(ui::FormMode Mode)
     });
     form.exec();
     refreshLines();
+    // A line that moves stock may shut the date, one taken away open it.
+    checkField(datDate);
     lines()->grid()->setFocus();
 }
 
@@ -477,6 +479,7 @@ void TfrmClaimInvoice::deleteLine()
     invoice_.lines.removeAt(row);
     setFieldsChanged(true);
     refreshLines();
+    checkField(datDate);
 }
 
 bool TfrmClaimInvoice::saveInvoice()

@@ -831,7 +831,16 @@ QString TfrmSalesdet::checkNumber()
 QString TfrmSalesdet::checkDate()
 {
     if (datDate->date().isNull() || !datDate->date().isValid()) datDate->setDate(ProgramDate);
-    return CheckDocumentDate(kind_, datDate->date(), itemsToInvoice_);
+    // The date is judged by what the lines as they stand would move: a
+    // consolidated stock ledger shuts its period to stock lines only.
+    DocHeader h;
+    if (header_ && header_->active() &&
+        (header_->recNo() != -1 || header_->state() == db::DataSetState::Insert))
+        h = ReadHeader(*header_);
+    h.invno = edtInvno->text().trimmed();
+    h.date = datDate->date();
+    const QVector<DocLine> lines = lines_.active() ? ReadLines(lines_) : QVector<DocLine>{};
+    return CheckDocumentDate(kind_, h.date, itemsToInvoice_, DocumentLinesStockMoves(kind_, h, lines));
 }
 
 QString TfrmSalesdet::checkPaytype()
@@ -897,6 +906,8 @@ void TfrmSalesdet::lineOperation(int Code, bool NeedsParty)
     const DocLineContext context = lineContext();
     OpenHanded(QStringLiteral("TfrmSalesd2"), Code, [&] { return std::make_unique<TfrmSalesd2>(Code, context, this); });
     recalcTotals();
+    // A line that moves stock may shut the date, one taken away open it.
+    checkField(datDate);
     lines()->grid()->setFocus();
 }
 
@@ -925,6 +936,7 @@ void TfrmSalesdet::deleteLine()
         return;
     lines_.deleteRecord();
     recalcTotals();
+    checkField(datDate);
     setFieldsChanged(true);
 }
 
@@ -1184,6 +1196,9 @@ bool TfrmSalesdet::saveDocument()
         if (res.ending == SaveOutcome::Changed) ui::showError(res.message);
         else ui::showWarning(res.message);
         if (res.message.startsWith(QStringLiteral("Duplicate "))) markField(edtInvno, false, res.message);
+        // A period shut since the date was checked (a closing or a stock
+        // consolidation on another workstation) marks the date too.
+        if (res.message.startsWith(QStringLiteral("Date cannot be earlier than "))) markField(datDate, false, res.message);
         if (r.lines.isEmpty()) lines()->grid()->setFocus();
         else edtArpcode->setFocus();
         return false;

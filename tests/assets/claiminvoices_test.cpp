@@ -4,6 +4,8 @@
 #include "assets/claimdocuments.h"
 #include "assets/claiminvoices.h"
 #include "core/globals.h"
+#include "maintenance/yearend.h"
+#include "platform/ui/jobrunner.h"
 #include "tests/assets/claimsfixture.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +192,29 @@ TEST_F(ClaimInvoiceTest, AssignNumbersAndPostsTheInvoice)
     EXPECT_EQ(scalar("select netamt from wcbill").toDouble(), 0.0);
     DeleteClaimInvoice(inv);
     EXPECT_EQ(count("wcbill") + count("wcbill2") + count("gledger"), 0);
+}
+
+// Numbered, an invoice posts its stock movements on its date, which a stock
+// bring-forward shuts to them though it leaves the GL open: Assign leaves
+// it unnumbered and unposted, and says why.
+TEST_F(ClaimInvoiceTest, AssignLeavesAnInvoiceOfAConsolidatedStockPeriodUnnumbered)
+{
+    claim(warranty("WN1", "D1"), "WC1", "P1", 10.00, QDate(2024, 2, 1));
+    generate();
+    ui::SyncJobRunner runner;
+    ASSERT_TRUE(runner.run({}, [](ui::JobReport& r) {
+                          StockBringForwardJob(r, QDate(2024, 12, 31), "Bring Forward Stock Ledger");
+                      }).committed());
+    const double onHand = scalar("select qtyonhand from stokdat where code='P1'").toDouble();
+    const AssignOutcome out = AssignClaimInvoices();
+    EXPECT_EQ(out.assigned, 0);
+    EXPECT_EQ(out.left, 1);
+    EXPECT_EQ(out.message, "No warranty claim invoice numbers assigned\n1 warranty claim invoice left unassigned:\n"
+                           "Debtor one, 31/12/2024, 10.00: Date cannot be earlier than 01/01/2025");
+    EXPECT_EQ(scalar("select invno from wcbill").toString().trimmed(), QString());
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 7);
+    for (const char* t : {"stokmove", "gledger", "arledger"}) EXPECT_EQ(count(QString::fromLatin1(t)), 0) << t;
+    EXPECT_EQ(scalar("select qtyonhand from stokdat where code='P1'").toDouble(), onHand);
 }
 
 TEST_F(ClaimInvoiceTest, FailureAtTheSecondInvoiceLeavesItUnnumbered)

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/utils.h"
 #include "documents/consignmentjobs.h"
+#include "maintenance/yearend.h"
 #include "platform/ui/jobrunner.h"
 #include "tests/documents/consignmentfixture.h"
 
@@ -237,6 +238,31 @@ TEST_F(ConsignmentJobTest, ASaleInALockedPeriodOrAClosedYearStopsTheRun)
     sql("insert into glclose (closedate, keepdata) values ('2026-03-31', True)");
     ASSERT_TRUE(generate(all()).committed());
     EXPECT_EQ(count("sales"), 2);
+}
+
+// A stock bring-forward shuts no GL period, but its period to the
+// movements an invoice of consigned stock makes (the goods taken back from
+// the consignee and sent out): the run stops before anything is written.
+TEST_F(ConsignmentJobTest, ASaleInAConsolidatedStockPeriodStopsTheRun)
+{
+    sale("S1", QDate(2026, 3, 1), {{stkA, csn1, 1, 10, tax6}});
+    sale("S2", QDate(2026, 4, 30), {{stkB, csn1, 1, 2, 0}});
+    ASSERT_TRUE(runner.run({}, [](ui::JobReport& r) {
+                          StockBringForwardJob(r, QDate(2026, 3, 31), "Bring Forward Stock Ledger");
+                      }).committed());
+    const QString log = scalar("select count(*) from userlog").toString();
+    const ui::JobResult r = generate(all());
+    EXPECT_FALSE(r.committed());
+    EXPECT_EQ(r.message, "Date cannot be earlier than 01/04/2026 (consignment sale S1)");
+    for (const char* table : {"sales", "salesdet", "arledger", "gledger", "stokmove"}) EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(scalar("select count(*) from csnsale where invrecno>0 or locked").toInt(), 0);
+    EXPECT_EQ(scalar("select nextinvno from prefer").toInt(), 12);
+    EXPECT_EQ(scalar("select count(*) from userlog").toString(), log);
+    // The sale after it is invoiced.
+    sql("delete from csnsale2 where salerecno in (select record from csnsale where tranno='S1')");
+    sql("delete from csnsale where tranno='S1'");
+    ASSERT_TRUE(generate(all()).committed());
+    EXPECT_EQ(count("sales"), 1);
 }
 
 TEST_F(ConsignmentJobTest, ExtractionAllocatesEachInvoiceLineOverOpenReceipts)
