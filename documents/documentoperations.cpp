@@ -61,9 +61,13 @@ QString fiscalStartText() { return DateToStr(Settings[slot::FiscalYearStart].toD
 // document's date lies before it; empty otherwise. A closed year stays
 // closed whatever the fiscal year or the entry dates of the preferences
 // say. Quotations and purchase orders post nothing and are not held to it.
-QString closedPeriodOpensOn(const ManagerKindInfo& Kind, const QDate& Date)
+// A stock adjustment (Record) that moves stock is held also to the period a
+// stock consolidation took in.
+QString closedPeriodOpensOn(const ManagerKindInfo& Kind, int Record, const QDate& Date)
 {
-    return isQuoteOrOrder(Kind) ? QString() : ClosedPeriodOpensOn(Date);
+    if (isQuoteOrOrder(Kind)) return QString();
+    if (Kind.kind == ManagerKind::SA) return StockAdjustmentClosedPeriodOpensOn(Record, Date);
+    return ClosedPeriodOpensOn(Date);
 }
 
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }
@@ -80,7 +84,7 @@ QString closedPeriodRefusal(const ManagerKindInfo& Kind, int Record, ClosedPerio
                                            QStringLiteral(" where record=:nRecord"),
                                        {{QStringLiteral("nRecord"), Record}})
                              .toDate();
-    const QString opensOn = closedPeriodOpensOn(Kind, stored);
+    const QString opensOn = closedPeriodOpensOn(Kind, Record, stored);
     return opensOn.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opensOn);
 }
 
@@ -253,7 +257,7 @@ QString ChangeRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                QStringLiteral(" to ") + DateToStr(p.entry2);
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date); !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Change, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(ChangeAfterPrintCode))
         return QStringLiteral("Changes not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
@@ -281,7 +285,7 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Cancellation status changes not allowed for transactions with dates earlier than ") +
                fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date); !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, opensOn);
     if (Kind.kind == ManagerKind::DN && Doc.inuse)
         return QStringLiteral("Cancellations not allowed for consignment deliveries with sold or returned items");
@@ -317,7 +321,7 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions outside the allowed date range");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Deletions not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date); !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Delete, opensOn);
     if (Doc.printed && !p.changeAfterPrint && !CheckModuleAccess(DeleteAfterPrintCode))
         return QStringLiteral("Deletions not allowed for ") + word + QStringLiteral(" transactions after they have been printed");
@@ -343,7 +347,7 @@ QString LockRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     if (gstLocked(Doc.date)) return QStringLiteral("Lock status changes not allowed for GST locked transactions");
     if (beforeFiscalYear(Kind, Doc.date))
         return QStringLiteral("Lock status changes not allowed for transactions with dates earlier than ") + fiscalStartText();
-    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.date); !opensOn.isEmpty())
+    if (const QString opensOn = closedPeriodOpensOn(Kind, Doc.record, Doc.date); !opensOn.isEmpty())
         return ClosedPeriodRefusal(ClosedPeriodStep::Lock, opensOn);
     return QString();
 }

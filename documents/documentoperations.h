@@ -68,7 +68,8 @@ DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
 // from the preferences query. Beside the fiscal year's start, a document
 // dated in a closed period (CheckClosedPeriod: the recorded year-end
 // closings, whatever the preferences say; not quotations and purchase
-// orders) may not be changed, cancelled or have its cancellation removed,
+// orders; for a stock adjustment that moves stock also a period a stock
+// consolidation took in, StockAdjustmentClosedPeriodOpensOn) may not be changed, cancelled or have its cancellation removed,
 // deleted, locked or unlocked: "... not allowed for transactions with dates
 // earlier than " + the first day left open. A transfer moves no posted row
 // and is not held to it.
