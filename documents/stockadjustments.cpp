@@ -97,7 +97,22 @@ QString CheckStockAdjustmentNumber(const QString& TranNo, int OwnRecord)
     return numberInUse(TranNo, OwnRecord) ? kDuplicate : QString();
 }
 
-QString CheckStockAdjustmentDate(const QDate& Date)
+QVector<StockMovement> StockAdjustmentLineMoves(const QDate& Date, const QVector<StockAdjustmentLine>& Lines)
+{
+    QVector<StockMovement> moves;
+    moves.reserve(Lines.size());
+    for (const StockAdjustmentLine& l : Lines)
+        moves.append({.stkrecno = l.stkrecno, .trandate = Date, .qtyin = l.qty, .trantype = StockAdjustmentLineCode(l)});
+    return moves;
+}
+
+QVector<StockMovement> StoredStockAdjustmentMoves(int Record)
+{
+    // Judged by what it posted, not by what a closing left of it.
+    return PlanStockAdjustment(Record, ClosedYear());
+}
+
+QString CheckStockAdjustmentDate(const QDate& Date, const QVector<StockAdjustmentLine>& Lines)
 {
     QString msg;
     if (!ValidateEntryDate(msg, Date)) return msg;
@@ -105,8 +120,11 @@ QString CheckStockAdjustmentDate(const QDate& Date)
     if (!Settings[slot::AllowPrevYearUpdate].toBool() && !(Date >= fiscal))
         return QStringLiteral("Date cannot be earlier than ") + DateToStr(fiscal);
     // The fiscal year's start is a preference a user can move back; a year
-    // closed stays closed by its recorded closing.
-    if (const QString shut = CheckClosedPeriod(Date); !shut.isEmpty()) return shut;
+    // closed stays closed by its recorded closing, and a period a stock
+    // consolidation took in stays shut to the lines that move stock.
+    if (const QString shut = CheckSourceClosedPeriod(Date, StockAdjustmentLineMoves(Date, Lines), ReadClosedYear());
+        !shut.isEmpty())
+        return shut;
     if (Settings[slot::BatchesOn].toBool()) {
         const QDate from = Settings[slot::BatchDateFrom].toDate(), to = Settings[slot::BatchDateTo].toDate();
         if (!(from <= Date && Date <= to))
@@ -134,16 +152,20 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
     try {
         db::Transaction tr(cdata::database());
         // A closed period is judged here as well as in the window, which can
-        // be passed by, and before a number is drawn: the new date and, for
-        // a change, the date stored (moving an adjustment out of a closed
-        // period changes it as much as moving one in).
+        // be passed by, and before a number is drawn: the new date with the
+        // lines given and, for a change, the date stored with the movements
+        // stored (moving an adjustment out of a closed period changes it as
+        // much as moving one in). A period a stock consolidation took in is
+        // shut to whatever moves stock: its movements are gone into the
+        // consolidation's opening movements, and taking them back or adding
+        // to them would move stock by the wrong amount.
         const ClosedYear closed = ReadClosedYear();
-        QString shut = CheckClosedPeriod(Header.date, closed);
+        QString shut = CheckSourceClosedPeriod(Header.date, StockAdjustmentLineMoves(Header.date, Lines), closed);
         if (shut.isEmpty() && !Adding) {
-            shut = CheckClosedPeriod(cdata::scalar(QStringLiteral("select date from stokadj where record=:nRecord"),
-                                                   {{QStringLiteral("nRecord"), Header.record}})
-                                         .toDate(),
-                                     closed);
+            shut = CheckSourceClosedPeriod(cdata::scalar(QStringLiteral("select date from stokadj where record=:nRecord"),
+                                                         {{QStringLiteral("nRecord"), Header.record}})
+                                               .toDate(),
+                                           StoredStockAdjustmentMoves(Header.record), closed);
         }
         if (!shut.isEmpty()) throw SaveRefusal(shut);
         if (Adding && tranno.trimmed().isEmpty()) {
@@ -199,6 +221,13 @@ StockAdjustmentSaveResult SaveStockAdjustment(const StockAdjustmentHeader& Heade
             cdata::update(QStringLiteral("stokadj"), record, values);
         }
 
+        // What is posted may hold another workstation's date or lines, kept
+        // where this window left them as read: judged as it will stand.
+        if (!Adding) {
+            if (const QString why = CheckSourceClosedPeriod(posted.date, StockAdjustmentLineMoves(posted.date, lines), closed);
+                !why.isEmpty())
+                throw SaveRefusal(why);
+        }
         WriteUserLog(Module, Adding ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), tranno);
         ReverseStockAdjustmentMovements(record, true);
         cdata::execute(QStringLiteral("delete from stokadj2 where tranrecno=:nTranrecno; "),

@@ -4,6 +4,7 @@
 // windows edit the header and lines in memory; SaveStockAdjustment writes
 // them and posts one stock movement per line in one transaction.
 
+#include "services/postingplan.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>
@@ -66,13 +67,23 @@ double StockAdjustmentLineTotal(bool IsIncrease, double Qty, double UnitAmt);
 // OwnRecord is numbered TranNo, else empty.
 QString CheckStockAdjustmentNumber(const QString& TranNo, int OwnRecord);
 
-// The date rules of a stock adjustment, first failing rule's message (dates
-// as dd/mm/yyyy), else empty: within the preferences' allowed entry dates;
-// not before the current fiscal year unless changes to earlier years are
-// allowed; not in a closed period (CheckClosedPeriod, by the recorded
-// year-end closings); within the batch's dates while batch processing is
-// on; after the GST lock date while the lock is on.
-QString CheckStockAdjustmentDate(const QDate& Date);
+// The stock movements Lines would post dated Date, before any closing drops
+// one: what a save of them adds.
+QVector<StockMovement> StockAdjustmentLineMoves(const QDate& Date, const QVector<StockAdjustmentLine>& Lines);
+// The stock movements the stored adjustment posts, before any closing drops
+// one: what a change, cancellation or deletion of it takes back. None for
+// a cancelled adjustment or one that is gone.
+QVector<StockMovement> StoredStockAdjustmentMoves(int Record);
+
+// The date rules of a stock adjustment whose lines are Lines, first failing
+// rule's message (dates as dd/mm/yyyy), else empty: within the preferences'
+// allowed entry dates; not before the current fiscal year unless changes to
+// earlier years are allowed; not in a closed period (CheckSourceClosedPeriod:
+// a period a stock consolidation took in is shut when a line moves stock,
+// the recorded year-end closings decide otherwise); within the batch's
+// dates while batch processing is on; after the GST lock date while the
+// lock is on. Without lines nothing moves stock yet.
+QString CheckStockAdjustmentDate(const QDate& Date, const QVector<StockAdjustmentLine>& Lines = {});
 
 struct StockAdjustmentSaveResult {
     bool saved = false;
@@ -107,9 +118,10 @@ StockAdjustmentAsRead ReadStockAdjustmentAsRead(int Record);
 // movements of all four codes taken back and deleted, the lines replaced,
 // one movement per line, and the stock costs marked stale. A typed number
 // is checked again inside the transaction. A date in a closed period (the
-// new one, and for a change the one stored) refuses the save before a
-// number is drawn, with CheckClosedPeriod's message (failure Refused). On
-// any failure nothing stays
+// new one with the lines given, and for a change the one stored with the
+// movements stored) refuses the save before a number is drawn, with
+// CheckSourceClosedPeriod's message (failure Refused). On any failure
+// nothing stays
 // (the counter, the log, the quantities on hand) and the result says why.
 // A change with AsRead writes only the header fields that differ from the
 // row as read, held against it (the saving user always), and the user's

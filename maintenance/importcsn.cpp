@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 const char* const kHeaderFields =
@@ -129,21 +131,50 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
         db::Transaction t(cdata::database());
         // Nothing of a closed period is removed or written.
         const ClosedYear closed = ReadClosedYear();
+        // An invoice made from consignment sales first takes the consigned
+        // goods back: marking one so, or unmarking it, changes what it
+        // moves, which a period a stock consolidation took in no longer
+        // allows (the consolidation holds what it moved then). Judged by
+        // its movements as made from consignment sales.
+        std::optional<DocumentPostingContext> context;
+        const auto invoiceRefusal = [&](qint64 Record, const QDate& Date) {
+            if (!closed.stockConsolidatedOn(Date)) return CheckClosedPeriod(Date, closed);
+            if (!context) context = ReadDocumentPostingContext();
+            StoredDocument invoice = ReadStoredDocument(QStringLiteral("INV"), static_cast<int>(Record));
+            invoice.fromcsn = true;
+            return CheckSourceClosedPeriod(Date, DocumentStockMoves(invoice, *context), closed);
+        };
         QString refused;
         for (int i = 0; i < Marks.size() && refused.isEmpty(); ++i) {
-            if (NormaliseConsignmentMark(Marks.at(i).imptype).isEmpty()) continue;
+            const QString mark = NormaliseConsignmentMark(Marks.at(i).imptype);
+            if (mark.isEmpty()) continue;
             // The copy takes the invoice's date as it is stored now.
             const QDate date = cdata::scalar(QStringLiteral("select date from sales where record=:nRecord"),
                                              {{QStringLiteral("nRecord"), Marks.at(i).record}})
                                    .toDate();
-            if (const QString why = CheckClosedPeriod(date, closed); !why.isEmpty())
-                refused = ImportLineRefusal(i + 1, QStringLiteral("date"), why);
+            // A delivery's copy moves consignment stock alone, which no
+            // consolidation takes in: the closings decide.
+            const QString why = mark == QLatin1String("S") ? invoiceRefusal(Marks.at(i).record, date)
+                                                           : CheckClosedPeriod(date, closed);
+            if (!why.isEmpty()) refused = ImportLineRefusal(i + 1, QStringLiteral("date"), why);
         }
         for (const char* table : {"consign", "csnsale"}) {
             if (!refused.isEmpty()) break;
             const QDate earliest = cdata::scalar(QStringLiteral("select min(date) from ") + QLatin1String(table)).toDate();
             if (const QString why = CheckClosedPeriod(earliest, closed); !why.isEmpty())
                 refused = QStringLiteral("Consignment data dated in a closed period cannot be removed: ") + why;
+        }
+        // The invoices the removal unmarks.
+        if (refused.isEmpty() && closed.stockConsolidatedUpTo.isValid()) {
+            for (const db::Row& r : cdata::select(QStringLiteral("select record, date from sales where fromcsn and "
+                                                                 "date<=:dDate order by date, record"),
+                                                  {{QStringLiteral("dDate"), closed.stockConsolidatedUpTo}})
+                                        .rows) {
+                if (const QString why = invoiceRefusal(r.value(0).toLongLong(), r.value(1).toDate()); !why.isEmpty()) {
+                    refused = QStringLiteral("Consignment data dated in a closed period cannot be removed: ") + why;
+                    break;
+                }
+            }
         }
         if (!refused.isEmpty()) {
             out.result = CsnImportOutcome::Failed;

@@ -52,7 +52,10 @@ bool PrepareConsignmentImport(int NextSaleNo);
 // there is refused by its line ("Line n, field date: " + the reason, n its
 // place in Marks), and so are consignment data dated there that the removal
 // would take; Failed with the refusal as error, nothing written but the
-// number.
+// number. An invoice marked "S" or unmarked by the removal changes what it
+// moves (made from consignment sales it first takes the consigned goods
+// back): one that moves stock is held also to the period a stock
+// consolidation took in (CheckSourceClosedPeriod), in the same words.
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
                                     const ui::Progress& Progress = {});
 

@@ -73,7 +73,7 @@ QString withRow(const QString& Why, const QVariantMap& Row)
            QLatin1Char(')');
 }
 
-// No opening stock dated in a period the recorded closings shut is added,
+// No opening stock dated in a period the stock ledger is shut to is added,
 // changed or removed: judged inside the save's transaction on the rows as
 // stored.
 QString judgeRows(const cdata::ListChanges& Changes, const ClosedYear& Closed)
@@ -85,23 +85,34 @@ QString judgeRows(const cdata::ListChanges& Changes, const ClosedYear& Closed)
         return stored.value(Row.value(QStringLiteral("record")).toLongLong());
     };
     for (const cdata::ListChange& c : Changes.changed) {
-        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Change, storedDate(c.asRead), Closed); !why.isEmpty())
+        if (const QString why = StockOpeningRowRefusal(ClosedPeriodStep::Change, storedDate(c.asRead), Closed); !why.isEmpty())
             return withRow(why, c.asRead);
-        if (const QString why = CheckClosedPeriod(c.now.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+        if (const QString why = CheckStockClosedPeriod(c.now.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
             return withRow(why, c.now);
     }
     for (const QVariantMap& r : Changes.removed) {
-        if (const QString why = OpeningRowRefusal(ClosedPeriodStep::Delete, storedDate(r), Closed); !why.isEmpty())
+        if (const QString why = StockOpeningRowRefusal(ClosedPeriodStep::Delete, storedDate(r), Closed); !why.isEmpty())
             return withRow(why, r);
     }
     for (const QVariantMap& r : Changes.added) {
-        if (const QString why = CheckClosedPeriod(r.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
+        if (const QString why = CheckStockClosedPeriod(r.value(QStringLiteral("trandate")).toDate(), Closed); !why.isEmpty())
             return withRow(why, r);
     }
     return QString();
 }
 
 }  // namespace
+
+QString StockOpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const ClosedYear& Closed)
+{
+    const QString opens = StockClosedPeriodOpensOn(Date, Closed);
+    return opens.isEmpty() ? QString() : ClosedPeriodRefusal(Step, opens);
+}
+
+QString StockOpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date)
+{
+    return Date.isValid() ? StockOpeningRowRefusal(Step, Date, ReadClosedYear()) : QString();
+}
 
 cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List) { return listRows(List); }
 
@@ -116,10 +127,13 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         Progress.step(QStringLiteral("Removing previous..."));
         // A receipt is taken out again; an opening issue (stored unsigned)
         // is put back. The movements of a shut period stay as they are:
-        // their rows cannot have changed.
+        // their rows cannot have changed. Those of a period a stock
+        // consolidation took in are gone into its opening movements (dated
+        // the day after, and taken back and posted again here as every
+        // other).
         const db::Result old = cdata::select(QStringLiteral("select record, stkrecno, isin, qty, trandate from stokmove where ob "));
         for (const db::Row& row : old.rows) {
-            if (ClosedPeriodOpenDay(row.value(4).toDate(), closed).isValid()) continue;
+            if (StockClosedPeriodOpenDay(row.value(4).toDate(), closed).isValid()) continue;
             AdjustQtyOnHand(row.value(1).toInt(), !row.value(2).toBool(), row.value(3).toDouble());
             cdata::execute(QStringLiteral("delete from stokmove where record=:nRecord"), {{QStringLiteral("nRecord"), row.value(0)}});
         }
@@ -146,7 +160,7 @@ SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& A
         // The opening movements are those of the rows as they now stand,
         // this window's and any another workstation saved.
         QVector<StockMovement> plan = PlanStoredOpeningStock();
-        plan.removeIf([&closed](const StockMovement& m) { return ClosedPeriodOpenDay(m.trandate, closed).isValid(); });
+        plan.removeIf([&closed](const StockMovement& m) { return StockClosedPeriodOpenDay(m.trandate, closed).isValid(); });
         int done = 0;
         for (const StockMovement& m : plan) {
             PostStockMovement(m);

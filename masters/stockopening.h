@@ -28,6 +28,13 @@ struct StockItemCheck {
 };
 StockItemCheck CheckOpeningStockCode(const QString& Code);
 
+// Why an opening stock row dated Date may not take Step (a change or a
+// removal): the stock ledger is shut to its date (StockClosedPeriodOpensOn:
+// the recorded closings, and beyond them the latest stock consolidation).
+// Empty when it may, and for a row not yet stored (no date).
+QString StockOpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date, const ClosedYear& Closed);
+QString StockOpeningRowRefusal(ClosedPeriodStep Step, const QDate& Date);
+
 // The list as the window read it when it opened: its save is held against
 // it.
 cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List);
@@ -41,9 +48,11 @@ cdata::ChildRows ReadStockOpeningBalances(db::DataSet& List);
 // stands: the quantity effect of every previous opening movement is taken
 // back, those movements deleted and each `stokob` row posted again (the
 // posting plan's opening movement), all but those dated in a period the
-// recorded closings shut, which stay as they are. No row dated in such a
-// period is added, changed or removed: such a step refuses the whole save
-// (SaveOutcome::Refused, naming the item and the day the books open on). The user log records "OBSTOCK" and the
+// stock ledger is shut to (StockClosedPeriodOpenDay: the recorded closings
+// and the latest stock consolidation), which stay as they are. No row dated
+// in such a period is added, changed or removed: such a step refuses the
+// whole save (SaveOutcome::Refused, naming the item and the day the stock
+// books open on). The user log records "OBSTOCK" and the
 // stock costs are marked for a refresh. Nothing is changed when any step
 // fails; the result says why, or, saved, carries CommitSave's note.
 SaveResult SaveStockOpeningBalances(db::DataSet& List, const cdata::ChildRows& AsRead, const ui::Progress& Progress = {});

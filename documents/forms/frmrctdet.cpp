@@ -212,7 +212,9 @@ TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
     // ---- fields and their checks
     addField(datDate, [this] {
         if (datDate->isBlank()) datDate->setDate(ProgramDate);
-        return CheckStockAdjustmentDate(datDate->date());
+        // Judged with the lines as they stand: a period a stock
+        // consolidation took in is shut to a line that moves stock.
+        return CheckStockAdjustmentDate(datDate->date(), collectLines());
     });
     addField(edtTranno, [this] { return checkNumber(); });
     addField(edtAddref);
@@ -228,7 +230,12 @@ TfrmRctdet::TfrmRctdet(int Tag, db::DataSet* Header, QWidget* parent)
     setRecordTables({QStringLiteral("stokadj"), QStringLiteral("stokadj2")});
     setCloseQuestion(QStringLiteral("One or more records were updated. Are you sure you want to discard these changes?"));
     connect(this, &ui::DetailForm::nextRecordStarted, this, [this] { startNext(); });
-    connect(lines, &ui::LineListEditor::linesChanged, this, [this] { UpdateDifference(); });
+    connect(lines, &ui::LineListEditor::linesChanged, this, [this] {
+        UpdateDifference();
+        // A line added or changed may make the date one the stock ledger is
+        // shut to (or no longer).
+        if (this->mode() != ui::FormMode::Displaying) checkField(datDate);
+    });
 
     // ---- the document
     if (mode != ui::FormMode::Displaying && autoAssign_) {

@@ -101,11 +101,12 @@ TfrmStkob::~TfrmStkob()
 namespace {
 
 // True, after the warning that says why, when the current row may not take
-// Step: it is dated in a period the recorded closings shut. It may still be
-// displayed.
+// Step: it is dated in a period the stock ledger is shut to (the recorded
+// closings, or a stock consolidation, perhaps one made since the window
+// read the list). It may still be displayed.
 bool refusedInClosedPeriod(ClosedPeriodStep Step)
 {
-    const QString why = OpeningRowRefusal(Step, list().fieldByName(QStringLiteral("trandate")).asDate());
+    const QString why = StockOpeningRowRefusal(Step, list().fieldByName(QStringLiteral("trandate")).asDate());
     if (why.isEmpty()) return false;
     ui::showWarning(why);
     return true;

@@ -100,8 +100,9 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
         if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
         QString msg;
         if (!ValidateEntryDate(msg, datTrandate->date())) return msg;
-        // No opening stock goes into a period the recorded closings shut.
-        return CheckClosedPeriod(datTrandate->date());
+        // No opening stock goes into a period the stock ledger is shut to:
+        // the recorded closings, or a stock consolidation.
+        return CheckStockClosedPeriod(datTrandate->date());
     });
     addField(edtRef, [this] { return blank(edtRef); });
     addField(edtDesc, [this] { return blank(edtDesc); });
@@ -165,8 +166,9 @@ void TfrmStkobdet::startLine()
     QDate date = lastDate_;
     if (!date.isValid()) date = cdata::scalar(QStringLiteral("select max(trandate) from stokob")).toDate();
     if (!date.isValid()) date = ProgramDate;
-    // Not in a period the recorded closings shut: the day the books open on.
-    if (const QDate open = ClosedPeriodOpenDay(date); open.isValid()) date = open;
+    // Not in a period the stock ledger is shut to: the day the stock books
+    // open on.
+    if (const QDate open = StockClosedPeriodOpenDay(date); open.isValid()) date = open;
     datTrandate->setDate(date);
     edtRef->setText(QStringLiteral("New Tran"));
     edtDesc->setText(QStringLiteral("Opening Balance"));
