@@ -8,11 +8,13 @@
 // report agree to the cent, under every costing method.
 
 #include "tests/documents/docfixture.h"
+#include "tests/ledger/glfixture.h"
 
 #include "core/dtaqry.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
 #include "documents/stockadjustments.h"
+#include "ledger/gltransactions.h"
 #include "maintenance/rebuild.h"
 #include "maintenance/stockrefresh.h"
 #include "maintenance/yearend.h"
@@ -320,6 +322,11 @@ TEST_P(StockConsolidationRecord, TheJobRecordsItsDateAndShutsTheStockLedgerAlone
     const QDate inIt(2024, 6, 15);
     EXPECT_EQ(CheckClosedPeriod(inIt), "");
     EXPECT_EQ(CheckStockClosedPeriod(inIt), "Date cannot be earlier than 01/07/2024");
+    // A journal of the period still saves: no GL period is shut.
+    GLTranSave journal = testsupport::glTransaction("1", {testsupport::glLine(S, 10, 0), testsupport::glLine(PUR, 0, 10)}, 3);
+    journal.header.trandate = inIt;
+    const GLTranSaveResult saved = SaveGLTransaction(journal);
+    EXPECT_TRUE(saved.ok) << saved.outcome.message.toStdString();
     EXPECT_EQ(CheckStockClosedPeriod(C.addDays(1)), "");
 
     ASSERT_TRUE(bringForward(QDate(2024, 5, 31)).committed());
