@@ -6,6 +6,7 @@
 // nothing, no number drawn.
 
 #include "tests/documents/docfixture.h"
+#include "tests/documents/told.h"
 
 #include "documents/claiminvoiceentry.h"
 #include "documents/consignments.h"
@@ -19,6 +20,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::told;
 
 const QDate Closed(2024, 4, 15);  // in the closed period
 const QDate Open(2024, 5, 15);    // after it
@@ -98,28 +101,6 @@ protected:
         r.header.invno = scalar("select invno from sales where record=:r", {{"r", record}}).toString();
         r.header.date = date;
         return SaveDocument(r);
-    }
-
-    // What the user is told by a save or an operation that did not go
-    // through as a refusal; anything else is shown as such.
-    static QString told(const DocumentSaveResult& r)
-    {
-        return r.outcome == DocumentSaveResult::Refused ? r.message : QStringLiteral("<not refused> ") + r.message;
-    }
-    static QString told(bool ok, const SaveResult& r)
-    {
-        return !ok && r.outcome == SaveOutcome::Refused ? r.message : QStringLiteral("<not refused> ") + r.message;
-    }
-    static QString told(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const SaveRefusal& e) {
-            return e.why;
-        } catch (const std::exception& e) {
-            return QStringLiteral("<failed> ") + QString::fromLocal8Bit(e.what());
-        }
-        return QStringLiteral("<not refused>");
     }
 
     // Every row of the tables the roads write, and the number counters.

@@ -7,6 +7,7 @@
 // which the bring-forward leaves open.
 
 #include "tests/documents/docfixture.h"
+#include "tests/documents/told.h"
 
 #include "assets/claimdocuments.h"
 #include "assets/claiminvoices.h"
@@ -24,6 +25,8 @@
 #include <functional>
 
 namespace {
+
+using testsupport::told;
 
 const QDate Before(2024, 4, 15);  // in the consolidated period
 const QDate C(2024, 4, 30);       // the stock bring-forward
@@ -134,25 +137,6 @@ protected:
     static const ManagerKindInfo& manager(int tag) { return *ManagerKindOfTag(tag); }
     static DocumentRow row(int tag, int record) { return ReadDocumentRow(manager(tag), record); }
 
-    static QString told(const DocumentSaveResult& r)
-    {
-        return r.outcome == DocumentSaveResult::Refused ? r.message : QStringLiteral("<not refused> ") + r.message;
-    }
-    static QString told(bool ok, const SaveResult& r)
-    {
-        return !ok && r.outcome == SaveOutcome::Refused ? r.message : QStringLiteral("<not refused> ") + r.message;
-    }
-    static QString told(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const SaveRefusal& e) {
-            return e.why;
-        } catch (const std::exception& e) {
-            return QStringLiteral("<failed> ") + QString::fromLocal8Bit(e.what());
-        }
-        return QStringLiteral("<not refused>");
-    }
 
     // Every row of the stock ledger, the items, the documents, the other
     // ledgers, the user log and the number counters.
