@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 
 namespace {
 
@@ -204,6 +205,18 @@ QString EntryDateAdvice(const QString& Reason)
                               "change its dates in Housekeeping > Manage Batches.");
     }
     if (Reason.startsWith(QLatin1String("Date cannot be earlier than "))) {
+        // Shut by a stock bring-forward alone, the year is not closed: only
+        // what moves stock is kept out of it.
+        const QDate opens = QDate::fromString(Reason.mid(28, 10), QStringLiteral("dd/MM/yyyy"));
+        if (opens.isValid()) {
+            const ClosedYear closed = ReadClosedYear();
+            const QDate day = opens.addDays(-1);
+            if (closed.stockConsolidatedUpTo == day && !ClosedPeriodOpenDay(day, closed).isValid()) {
+                return QStringLiteral("Stock movements up to that day were brought forward into opening balances "
+                                      "(SLedger > Bring Forward Ledger): date it later, or leave out the lines that "
+                                      "move stock.");
+            }
+        }
         return QStringLiteral("Earlier dates belong to a closed fiscal year: type a date of the current one; "
                               "Housekeeping > Change Program Date sets the date new entries start with.");
     }

@@ -21,6 +21,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/jobrunner.h"
 #include "reports/stockreports.h"
+#include "services/batchrules.h"
 #include "services/postingplan.h"
 
 #include <QHash>
@@ -322,6 +323,11 @@ TEST_P(StockConsolidationRecord, TheJobRecordsItsDateAndShutsTheStockLedgerAlone
     const QDate inIt(2024, 6, 15);
     EXPECT_EQ(CheckClosedPeriod(inIt), "");
     EXPECT_EQ(CheckStockClosedPeriod(inIt), "Date cannot be earlier than 01/07/2024");
+    // What a window marking the date adds says why: the year is not closed.
+    EXPECT_TRUE(EntryDateAdvice(CheckStockClosedPeriod(inIt)).startsWith("Stock movements up to that day were brought forward"));
+    sql("insert into glclose (closedate, keepdata) values ('2024-06-30', True)");
+    EXPECT_TRUE(EntryDateAdvice(CheckStockClosedPeriod(inIt)).startsWith("Earlier dates belong to a closed fiscal year"));
+    sql("delete from glclose");
     // A journal of the period still saves: no GL period is shut.
     GLTranSave journal = testsupport::glTransaction("1", {testsupport::glLine(S, 10, 0), testsupport::glLine(PUR, 0, 10)}, 3);
     journal.header.trandate = inIt;
