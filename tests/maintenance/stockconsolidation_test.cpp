@@ -79,7 +79,7 @@ protected:
         adj.tranno = QStringLiteral("SA001");
         const StockAdjustmentSaveResult a = SaveStockAdjustment(
             adj,
-            {StockAdjustmentLine{.stkrecno = item1, .qty = 3, .unitamt = 7.00, .netamt = 21.00, .isincqty = true},
+            {StockAdjustmentLine{.stkrecno = item1, .qty = 3, .unitamt = 7.01, .netamt = 21.03, .isincqty = true},
              StockAdjustmentLine{.stkrecno = item2, .qty = 2, .isdecqty = true}},
             true, "Stock Adjustments");
         ASSERT_TRUE(a.saved) << a.error.toStdString();
@@ -242,8 +242,8 @@ TEST_P(StockConsolidation, BringsStockForwardAtItsCostWhetherOrNotCostsWereRefre
     }
     EXPECT_EQ(broughtForward(), expected);
     if (method() == QLatin1String("FIFO")) {
-        // 1 at 5.00, 21 at 6.50 and 3 at 7.00; 3 at 2.00 and 10 at 3.00.
-        EXPECT_EQ(broughtForward(), (QStringList{"ITEM1 25.00 162.50 6.50 2024-07-01", "ITEM2 13.00 36.00 2.77 2024-07-01"}));
+        // 1 at 5.00, 21 at 6.50 and 3 at 7.01; 3 at 2.00 and 10 at 3.00.
+        EXPECT_EQ(broughtForward(), (QStringList{"ITEM1 25.00 162.53 6.50 2024-07-01", "ITEM2 13.00 36.00 2.77 2024-07-01"}));
     }
     refresh();
     EXPECT_EQ(figures(), afterRefreshedFirst);
@@ -280,7 +280,8 @@ TEST_P(StockConsolidation, RebuildsAndRefreshesKeepTheConsolidation)
 }
 
 // The value at the date, the item's value and the valuation report agree
-// to the cent: 13 at 36.00 is 2.77 a unit, and 13 x 2.77 would be 36.01.
+// to the cent: 13 at 36.00 is 2.77 a unit, and 13 x 2.77 would be 36.01;
+// under a moving average 25 at 153.03 is 6.12, and 25 x 6.12 is 153.00.
 TEST_P(StockConsolidation, TheConsolidatedValueHoldsToTheCent)
 {
     fillBooks();
@@ -300,6 +301,26 @@ TEST_P(StockConsolidation, TheConsolidatedValueHoldsToTheCent)
         rebuild();
         refresh();
     }
+}
+
+// The same after a year-end closing that brings forward, and the rebuild
+// the main window runs after it.
+TEST_P(StockConsolidation, TheClosingsConsolidationHoldsToTheCent)
+{
+    fillBooks();
+    YearEndOptions o;
+    o.CloseDate = C;
+    o.KeepClosedData = false;
+    o.RERecNo = re;
+    ui::SyncJobRunner runner;
+    ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+    rebuild();
+    const QStringList forward = broughtForward();
+    ASSERT_EQ(forward.size(), 2);
+    const QString item2Forward = forward[1].section(' ', 0, 2);
+    EXPECT_EQ(figures()[1], item2Forward);
+    EXPECT_EQ(valuation(C.addDays(1))[1], item2Forward);
+    EXPECT_EQ(valuation(QDate(2024, 12, 31))[0], figures()[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCostingMethod, StockConsolidation, ::testing::Values("FIFO", "LIFO", "MA", "SC"));
