@@ -62,7 +62,7 @@ QString fiscalStartText() { return DateToStr(Settings[slot::FiscalYearStart].toD
 // A cancelled document's lines hold no quantity and move nothing.
 QVector<StockMovement> storedStockMoves(const ManagerKindInfo& Kind, int Record)
 {
-    if (Kind.kind == ManagerKind::SA) return PlanStockAdjustment(Record, ClosedYear());
+    if (Kind.kind == ManagerKind::SA) return StoredStockAdjustmentMoves(Record);
     return DocumentStockMoves(ReadStoredDocument(QString::fromLatin1(Kind.tranType), Record),
                               ReadDocumentPostingContext());
 }

@@ -57,6 +57,14 @@ void writeItem(int stkrecno, const ItemTotals& t, bool rebuild)
     cdata::execute(QStringLiteral("update stokdat set ") + set + QStringLiteral(" where record=:nRecord"), p);
 }
 
+// A movement whose unit amount and amount stand as written (a receipt, an
+// opening movement) takes only the average cost at its place.
+void writeMoveAverage(qint64 record, double avgunitcost)
+{
+    cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
+                   {{QStringLiteral("nAvg"), avgunitcost}, {QStringLiteral("nRecord"), record}});
+}
+
 void writeMoveCost(qint64 record, double unitamt, double netamt, double avgunitcost)
 {
     cdata::execute(QStringLiteral("update stokmove set unitamt=:nUnitamt, netamt=:nNetamt, avgunitcost=:nAvg where record=:nRecord"),
@@ -178,8 +186,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                         c = opening ? netamt / qty : unitamt;
                         t.A = CostStockReceipt(stkrecno, qty, c);
                         t.Q += qty;
-                        cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
-                                       {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+                        writeMoveAverage(record, t.A);
                         w = opening ? netamt : RoundDecimals(2, qty * c);
                     } else {
                         if (isin) {
@@ -194,8 +201,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                             // zero) takes its quantity from the layers but
                             // keeps the value it came forward with.
                             w = netamt;
-                            cdata::execute(QStringLiteral("update stokmove set avgunitcost=:nAvg where record=:nRecord"),
-                                           {{QStringLiteral("nAvg"), t.A}, {QStringLiteral("nRecord"), record}});
+                            writeMoveAverage(record, t.A);
                         } else {
                             w = RoundDecimals(2, qty * c);
                             writeMoveCost(record, c, w, t.A);

@@ -151,11 +151,13 @@ QDate shutUpTo(const ClosedYear& Closed)
 
 namespace {
 
-QDate openDay(const QDate& Date, const ClosedYear& Closed)
+// The day after Shut when Date lies on or before it; invalid otherwise.
+QDate dayAfterShut(const QDate& Date, const QDate& Shut)
 {
-    const QDate shut = shutUpTo(Closed);
-    return Date.isValid() && shut.isValid() && Date <= shut ? shut.addDays(1) : QDate();
+    return Date.isValid() && Shut.isValid() && Date <= Shut ? Shut.addDays(1) : QDate();
 }
+
+QDate openDay(const QDate& Date, const ClosedYear& Closed) { return dayAfterShut(Date, shutUpTo(Closed)); }
 
 // The same for the stock ledger, shut also up to its latest consolidation.
 QDate stockOpenDay(const QDate& Date, const ClosedYear& Closed)
@@ -163,7 +165,7 @@ QDate stockOpenDay(const QDate& Date, const ClosedYear& Closed)
     QDate shut = shutUpTo(Closed);
     if (Closed.stockConsolidatedUpTo.isValid() && (!shut.isValid() || Closed.stockConsolidatedUpTo > shut))
         shut = Closed.stockConsolidatedUpTo;
-    return Date.isValid() && shut.isValid() && Date <= shut ? shut.addDays(1) : QDate();
+    return dayAfterShut(Date, shut);
 }
 
 }  // namespace
@@ -214,19 +216,18 @@ bool anyConsolidatedKind(const QVector<StockMovement>& Moves)
 
 }  // namespace
 
-QString CheckSourceClosedPeriod(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed)
-{
-    if (!Date.isValid()) return QString();
-    // The items are read only where a consolidation could shut the date.
-    if (!Closed.stockConsolidatedOn(Date)) return CheckClosedPeriod(Date, Closed);
-    return anyConsolidatedKind(Moves) ? CheckStockClosedPeriod(Date, Closed) : CheckClosedPeriod(Date, Closed);
-}
-
 QString SourceClosedPeriodOpensOn(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed)
 {
     if (!Date.isValid()) return QString();
-    if (!Closed.stockConsolidatedOn(Date)) return ClosedPeriodOpensOn(Date, Closed);
-    return anyConsolidatedKind(Moves) ? StockClosedPeriodOpensOn(Date, Closed) : ClosedPeriodOpensOn(Date, Closed);
+    // The items are read only where a consolidation could shut the date.
+    if (!Closed.stockConsolidatedOn(Date) || !anyConsolidatedKind(Moves)) return ClosedPeriodOpensOn(Date, Closed);
+    return StockClosedPeriodOpensOn(Date, Closed);
+}
+
+QString CheckSourceClosedPeriod(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed)
+{
+    const QString opens = SourceClosedPeriodOpensOn(Date, Moves, Closed);
+    return opens.isEmpty() ? QString() : S("Date cannot be earlier than ") + opens;
 }
 
 QString ClosedPeriodOpensOn(const QDate& Date, const ClosedYear& Closed) { return DateToStr(openDay(Date, Closed)); }

@@ -52,14 +52,7 @@ protected:
                        .record;
         received = SaveConsignmentDocument(CsnKind::CreditorReceipt, csnHeader(creditor, "CR-1"), {csnLine(item2, 0)}, true)
                        .record;
-        sql("insert into wcbill (arprecno, date, invno, invnoassigned, ctrlrecno, grossamt, netamt) values "
-            "(:a, :d, 'WC0001', True, :c, 45, 45)",
-            {{"a", debtor}, {"d", Closed}, {"c", DCTRL}});
-        claim = scalar("select max(record) from wcbill").toInt();
-        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, qty, unitp, grossamt, total) values "
-            "(:r, :s, :i, 'ITEM1 name', 1, 45, 45, 45)",
-            {{"r", claim}, {"s", S}, {"i", item1}});
-        PostClaimInvoice(claim);
+        claim = postedClaimInvoice(Closed);
         ASSERT_GT(inClosed * afterClosed * cancelled * adjustment * deliveryRecord * returned * received, 0);
     }
 

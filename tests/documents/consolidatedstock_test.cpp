@@ -81,14 +81,7 @@ protected:
         serviceRecord = SaveDocument(service).record;
         ASSERT_GT(serviceRecord, 0);
         // A posted claim invoice of one unit of ITEM1.
-        sql("insert into wcbill (arprecno, date, invno, invnoassigned, ctrlrecno, grossamt, netamt) values "
-            "(:a, :d, 'WC0001', True, :c, 45, 45)",
-            {{"a", debtor}, {"d", Before}, {"c", DCTRL}});
-        claim = scalar("select max(record) from wcbill").toInt();
-        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, qty, unitp, grossamt, total) values "
-            "(:r, :s, :i, 'ITEM1 name', 1, 45, 45, 45)",
-            {{"r", claim}, {"s", S}, {"i", item1}});
-        PostClaimInvoice(claim);
+        claim = postedClaimInvoice(Before);
         // An invoice of items to invoice, still to be posted.
         DocumentSaveRequest items = request(DocKind::SalesInvoice, "D001", {line(item1, 1, 50.00, SR)}, "!?");
         items.itemsToInvoice = true;

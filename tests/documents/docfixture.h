@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "documents/documentcalc.h"
 #include "documents/documentsave.h"
+#include "services/claiminvoiceposting.h"
 #include "services/opentables.h"
 #include "tests/support/companyfixture.h"
 
@@ -94,6 +95,21 @@ protected:
             "values (:c, :n, :n, 100, :p, :p2, 'PCS')",
             {{"c", code}, {"n", code + " name"}, {"p", price}, {"p2", price - 5}});
         return scalar("select max(record) from stokdat").toInt();
+    }
+    // A numbered claim invoice of one ITEM1 at 45.00, dated Date and
+    // posted as Assign posts it (claim invoices are made from warranty
+    // claims, never typed).
+    int postedClaimInvoice(const QDate& date)
+    {
+        sql("insert into wcbill (arprecno, date, invno, invnoassigned, ctrlrecno, grossamt, netamt) values "
+            "(:a, :d, 'WC0001', True, :c, 45, 45)",
+            {{"a", debtor}, {"d", date}, {"c", DCTRL}});
+        const int record = scalar("select max(record) from wcbill").toInt();
+        sql("insert into wcbill2 (salerecno, glrecno, stkrecno, maindesc, qty, unitp, grossamt, total) values "
+            "(:r, :s, :i, 'ITEM1 name', 1, 45, 45, 45)",
+            {{"r", record}, {"s", S}, {"i", item1}});
+        PostClaimInvoice(record);
+        return record;
     }
     double onHand(int item) { return scalar("select qtyonhand from stokdat where record=:r", {{"r", item}}).toDouble(); }
 

@@ -97,6 +97,16 @@ protected:
             StockBringForwardJob(r, date, QStringLiteral("Bring Forward Stock Ledger"));
         });
     }
+    // The year-end closing that brings the balances forward.
+    void closeBringingForward(const QDate& date)
+    {
+        YearEndOptions o;
+        o.CloseDate = date;
+        o.KeepClosedData = false;
+        o.RERecNo = re;
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+    }
     void refresh()
     {
         ui::SyncJobRunner runner;
@@ -308,12 +318,7 @@ TEST_P(StockConsolidation, TheConsolidatedValueHoldsToTheCent)
 TEST_P(StockConsolidation, TheClosingsConsolidationHoldsToTheCent)
 {
     fillBooks();
-    YearEndOptions o;
-    o.CloseDate = C;
-    o.KeepClosedData = false;
-    o.RERecNo = re;
-    ui::SyncJobRunner runner;
-    ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+    closeBringingForward(C);
     rebuild();
     const QStringList forward = broughtForward();
     ASSERT_EQ(forward.size(), 2);
@@ -382,12 +387,7 @@ TEST_P(ClosingConsolidation, BringsStockForwardAtCost)
         save(request(DocKind::ApInvoice, "C001", {line(item1, 10, 50.00, 0, PUR)}, "PI-" + close.toString("MM")),
              QDate(2024, 4, 2));
         save(request(DocKind::SalesInvoice, "D001", {line(item1, 2, 100.00, 0)}), QDate(2024, 4, 15));
-        YearEndOptions o;
-        o.CloseDate = close;
-        o.KeepClosedData = false;
-        o.RERecNo = re;
-        ui::SyncJobRunner runner;
-        ASSERT_TRUE(runner.run(options, [o](ui::JobReport& r) { YearEndClosingJob(r, o); }).committed());
+        closeBringingForward(close);
         const QString date = close.addDays(1).toString(Qt::ISODate);
         EXPECT_EQ(broughtForward(), QStringList{"ITEM1 8.00 400.00 50.00 " + date});
         rebuild();  // as the main window does after the closing
