@@ -191,7 +191,7 @@ void PostStockMovement(const StockMovement& Movement)
     double netAmt = consignment ? 0.0 : m.amtin - m.amtout;
     if (f.isissue && tranType == QLatin1String("STOB")) {
         qty = std::fabs(qty);
-        netAmt = std::fabs(netAmt);
+        netAmt = -netAmt;
     }
     const QVariant expDate = dateValue(noEarlierDate(m.expdate));
     const QVariant tranDate = dateValue(noEarlierDate(m.trandate));

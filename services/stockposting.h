@@ -55,10 +55,14 @@ struct StockMovement {
 // item. A date before 01/01/1900 (the empty date) is stored empty.
 //
 // An opening balance with a negative quantity is an issue: it is stored with
-// its quantity and amount without sign (`isissue`, not `isin`), as the
-// year-end bring-forward writes such rows, so that the general rule above
-// lowers the quantity on hand by the absolute quantity and taking the row
-// back raises it by the same amount.
+// its quantity without sign (`isissue`, not `isin`), so that the general
+// rule above lowers the quantity on hand by the absolute quantity and taking
+// the row back raises it by the same amount. Its amount is stored negated,
+// as every row's amount counts against its direction: what it adds to the
+// item's value, if(isin, netamt, -netamt), is the opening row's signed
+// amount. Stock below zero is usually worth less than nothing (a positive
+// amount stored), but stock sold before it was bought may be worth more (a
+// negative one), and the value comes forward with its own sign.
 void PostStockMovement(const StockMovement& Movement);
 // The same with the values in the order of StockMovement's fields (18 items:
 // stkrecno, arprecno, trandate, expdate, ref, desc, quantity out, quantity
