@@ -91,6 +91,10 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
     const bool changedOnly = !rebuild && !Options.AllItems;
     Settings[slot::StockCostMethod] = cdata::scalar(QStringLiteral("select stkcostmethod from prefer")).toString();
     StockTableOnThisThread stockTable;
+    // Methods that keep one average open stock at the average carried
+    // forward, the others at the value's own unit cost.
+    const QString method = Settings[slot::StockCostMethod].toString().trimmed().toUpper();
+    const bool oneAverage = method == QLatin1String("MA") || method == QLatin1String("SC");
     // The movements come item by item: each item's layers are read and
     // written once.
     StockCostingRun costing;
@@ -118,9 +122,8 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
         QString code;
         int n = 0;
         ItemTotals t;
-        // The item's value of its movements up to ValueUpTo, added up as
-        // the replay values them.
-        double valueUpTo = 0;
+        // The item's stock at the end of ValueUpTo, as the replay values it.
+        StockAtDate atDate;
         // The items a block at a time and the movements one item at a time:
         // what is held is one item's movements, never the stock ledger or a
         // share of it that grows with it. Movements of one day and kind
@@ -137,17 +140,17 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                 db::Cursor moves(cdata::database(),
                                  QStringLiteral("select record, stkrecno, trandate, trantype, qty, unitamt, isin, isreceipt, "
                                                 "netamt, ob from stokmove where stkrecno=:nItem "
-                                                "order by trandate, isreceipt desc, isin desc, record "),
+                                                "order by trandate, ob desc, isreceipt desc, isin desc, record "),
                                  {{QStringLiteral("nItem"), blockRow.value(0)}});
                 while (moves.next()) {
                     const int stkrecno = moves.value(1).toInt();
                     if (!inItem || stkrecno != item) {
                         if (inItem) {
                             writeItem(item, t, rebuild);
-                            if (Options.ValuesUpTo) Options.ValuesUpTo->insert(item, valueUpTo);
+                            if (Options.AtDate) Options.AtDate->insert(item, atDate);
                         }
                         inItem = true;
-                        valueUpTo = 0;
+                        atDate = StockAtDate();
                         item = stkrecno;
                         code = cdata::scalar(QStringLiteral("select code from stokdat where record=:nRecord"),
                                              {{QStringLiteral("nRecord"), item}})
@@ -180,14 +183,29 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                     }
                     double c = 0;
                     double w = 0;
-                    if (isin && isreceipt) {
+                    if (opening) {
+                        // Stock brought forward, below zero too: its
+                        // quantity into the layers at the cost it came
+                        // forward at, its value as it came.
+                        if (isin && isreceipt) {
+                            if (trandate.isValid() && trandate > t.D) t.D = trandate;
+                            t.L = unitamt;
+                        }
+                        const double signedQty = isin ? qty : -qty;
+                        const OpeningCost cost =
+                            CostStockOpening(stkrecno, signedQty, oneAverage ? unitamt : netamt / signedQty);
+                        if (cost.carried) t.A = cost.cost;
+                        t.Q += signedQty;
+                        writeMoveAverage(record, t.A);
+                        w = netamt;
+                    } else if (isin && isreceipt) {
                         if (trandate.isValid() && trandate > t.D) t.D = trandate;
                         t.L = unitamt;
-                        c = opening ? netamt / qty : unitamt;
+                        c = unitamt;
                         t.A = CostStockReceipt(stkrecno, qty, c);
                         t.Q += qty;
                         writeMoveAverage(record, t.A);
-                        w = opening ? netamt : RoundDecimals(2, qty * c);
+                        w = RoundDecimals(2, qty * c);
                     } else {
                         if (isin) {
                             c = CostStockReturn(stkrecno, qty);
@@ -196,26 +214,20 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                             c = CostStockIssue(stkrecno, qty);
                             t.Q -= qty;
                         }
-                        if (opening) {
-                            // An opening issue (stock brought forward below
-                            // zero) takes its quantity from the layers but
-                            // keeps the value it came forward with.
-                            w = netamt;
-                            writeMoveAverage(record, t.A);
-                        } else {
-                            w = RoundDecimals(2, qty * c);
-                            writeMoveCost(record, c, w, t.A);
-                        }
+                        w = RoundDecimals(2, qty * c);
+                        writeMoveCost(record, c, w, t.A);
                     }
                     t.V += IfThenFloat(isin, w, -w);
-                    if (Options.ValuesUpTo && trandate.isValid() && trandate <= Options.ValueUpTo)
-                        valueUpTo += IfThenFloat(isin, w, -w);
+                    if (Options.AtDate && trandate.isValid() && trandate <= Options.ValueUpTo) {
+                        atDate.value += IfThenFloat(isin, w, -w);
+                        atDate.average = t.A;
+                    }
                 }
             }
         }
         if (inItem) {
             writeItem(item, t, rebuild);
-            if (Options.ValuesUpTo) Options.ValuesUpTo->insert(item, valueUpTo);
+            if (Options.AtDate) Options.AtDate->insert(item, atDate);
         }
         costing.writeBack();
     }

@@ -19,6 +19,15 @@ namespace ui {
 class JobReport;
 }
 
+// An item's stock at the end of a day, as the replay costs it: the value of
+// its movements dated up to that day, and the average its costing carried
+// (what the last receipt returned: under the moving average, the average
+// the next issue is costed at).
+struct StockAtDate {
+    double value = 0;
+    double average = 0;
+};
+
 // The two uses of one replay: the stand-alone refresh and the rebuild's last
 // stock stage.
 struct StockReplayOptions {
@@ -34,11 +43,10 @@ struct StockReplayOptions {
     // stored as the costing works it out in both, as the saves store it.
     // Movements of no quantity are left out by both.
     bool Rebuild = false;
-    // When ValuesUpTo is given: each replayed item's value of the movements
-    // dated up to and including ValueUpTo (what its stock was worth at the
-    // end of that day), by item record, for the stock consolidation.
+    // When AtDate is given: each replayed item's stock at the end of
+    // ValueUpTo, by item record, for the stock consolidation.
     QDate ValueUpTo{};
-    QHash<int, double>* ValuesUpTo = nullptr;
+    QHash<int, StockAtDate>* AtDate = nullptr;
     // False: the stale flags stay as they are (the stock consolidation
     // costs the movements on the way, leaving the preferences untouched;
     // the refresh that follows it clears them).
@@ -54,10 +62,13 @@ bool IsReplayConsignmentCode(const QString& TranType, bool Rebuild);
 // unit costs into the adjustment lines and clears the stale flags. Status
 // texts and the gauge go to Report.
 //
-// An opening movement (`ob`) is valued at the amount it carries: its
-// `netamt` is the item's value that came forward, and its unit amount, kept
-// to the cent, would value it a few cents off. Its layers take the exact
-// unit cost (`netamt` / `qty`) and its row stays as written.
+// An opening movement (`ob`) opens its day and is valued at the amount it
+// carries: what if(isin, netamt, -netamt) adds is the item's value that came
+// forward, whatever the signs of its quantity and value, and its unit
+// amount, kept to the cent, would value it a few cents off. Its row stays as
+// written. It goes into the layers through CostStockOpening: under the
+// moving average and standard cost at its unit amount (the average that was
+// carried forward), otherwise at the exact unit cost (`netamt` / `qty`).
 void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options);
 
 // The job of the "Refresh Stock Costs" window: the replay of the chosen

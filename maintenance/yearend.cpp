@@ -293,17 +293,18 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     // Until the costs are refreshed a sale's movement carries what it sold
     // for: the movements are costed first, as the cost refresh costs them,
     // and what comes forward is each item's value at the end of C.
-    QHash<int, double> valueAtDate;
+    QHash<int, StockAtDate> atDate;
     StockReplayOptions costing;
     costing.AllItems = true;
     costing.ValueUpTo = C;
-    costing.ValuesUpTo = &valueAtDate;
+    costing.AtDate = &atDate;
     costing.ClearStaleFlags = false;
     ReplayStockCosts(Report, costing);
     Report.status(QStringLiteral("Extracting Consolidated Transactions..."));
     struct Item {
         int stkrecno;
-        double qty, value;
+        double qty, value, average;
+        bool costed;
     };
     std::vector<Item> items;
     {
@@ -316,7 +317,12 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
             const int item = c.value(0).toInt();
             // An item the costing does not replay (one made non-stock since)
             // comes forward at the amounts its movements carry.
-            items.push_back({item, c.value(1).toDouble(), valueAtDate.value(item, c.value(2).toDouble())});
+            const auto costed = atDate.constFind(item);
+            if (costed == atDate.cend()) {
+                items.push_back({item, c.value(1).toDouble(), c.value(2).toDouble(), 0.0, false});
+            } else {
+                items.push_back({item, c.value(1).toDouble(), costed->value, costed->average, true});
+            }
         }
     }
     // Recorded with the movements it takes in: from now on no job posts
@@ -325,6 +331,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     Report.status(QStringLiteral("Removing Transactions Up To Date Specified..."));
     cdata::execute(QStringLiteral("delete from stokmove where trandate<=:dDate") + kNotConsignment, dateParam(C));
     Report.status(QStringLiteral("Inserting Opening Balances..."));
+    const bool movingAverage = Settings[slot::StockCostMethod].toString().trimmed().toUpper() == QLatin1String("MA");
     gauge(Report, ui::GaugeCommand::Max, static_cast<int>(items.size()));
     int done = 0;
     for (const Item& i : items) {
@@ -334,12 +341,18 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
         // rows it sums, so the item's quantity on hand stays as it was.
         const QVariantMap item{{QStringLiteral("nRecord"), i.stkrecno}};
         const QVariant onHand = cdata::scalar(QStringLiteral("select qtyonhand from stokdat where record=:nRecord"), item);
+        // Quantity and value with their own signs: stock sold before it was
+        // bought may stand below zero and still be worth something. Under
+        // the moving average the unit amount is the average as the method
+        // carried it (rounded at each receipt, not the value over the
+        // quantity), so that what is issued later costs what it would have
+        // cost without the bring-forward.
         PostStockMovement(PlanOpeningStock({.stkrecno = i.stkrecno,
                                             .trandate = C.addDays(1),
                                             .ref = QStringLiteral("*B/F*"),
                                             .desc = QStringLiteral("Brought Forward"),
                                             .qty = i.qty,
-                                            .unitamt = RoundDecimals(2, i.value / i.qty),
+                                            .unitamt = i.costed && movingAverage ? i.average : RoundDecimals(2, i.value / i.qty),
                                             .netamt = RoundDecimals(2, i.value)}));
         cdata::execute(QStringLiteral("update stokdat set qtyonhand=:nQty where record=:nRecord"),
                        {{QStringLiteral("nQty"), onHand}, {QStringLiteral("nRecord"), i.stkrecno}});

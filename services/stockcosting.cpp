@@ -333,6 +333,28 @@ double CostStockReturn(int StkRecNo, double Qty)
     return found ? result : 0.0;
 }
 
+OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitCost)
+{
+    if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, UnitCost), true};
+    if (SignedQty == 0) return {};
+    const Method method = currentMethod();
+    if (method == Method::Average || method == Method::Standard) {
+        double result = 0;
+        bool set = false;
+        const bool found = withItem(StkRecNo, [&](Layers& l) {
+            if (l.lot[1] > 0) return false;
+            l.lot[1] += SignedQty;
+            l.cost[1] = UnitCost;
+            result = method == Method::Average ? l.cost[1] : l.stdcost;
+            set = true;
+            return true;
+        });
+        if (!found) return {};
+        if (set) return {result, true};
+    }
+    return {CostStockIssue(StkRecNo, -SignedQty), false};
+}
+
 void MarkStockCostsStale()
 {
     cdata::execute(QStringLiteral("update prefer set rfshcost=True"));

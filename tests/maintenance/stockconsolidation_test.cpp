@@ -46,7 +46,10 @@ protected:
         sql("update stokdat set stdcost=2.50 where record=:r", {{"r", item2}});
     }
 
-    QString method() const { return QString::fromLatin1(GetParam() ? GetParam() : "FIFO"); }
+    // The parameter names the costing method, and after a colon what a
+    // test runs it through.
+    QString method() const { return QString::fromLatin1(GetParam() ? GetParam() : "FIFO").section(':', 0, 0); }
+    QString variant() const { return QString::fromLatin1(GetParam() ? GetParam() : "").section(':', 1); }
 
     DocumentSaveResult save(DocumentSaveRequest r, const QDate& date)
     {
@@ -243,14 +246,22 @@ TEST_P(StockConsolidation, BringsStockForwardAtItsCostWhetherOrNotCostsWereRefre
     ASSERT_TRUE(bringForward(C).committed());
     EXPECT_EQ(broughtForward(), refreshedFirst);
     // Brought forward at what the stock was worth at the end of C.
+    // Its unit amount is the value over the quantity, but under the moving
+    // average, where it is the average the method carried.
     QStringList expected;
-    for (const QString& s : costed) {
-        const QStringList p = s.split(' ');
-        expected << QStringLiteral("%1 %2 %3 %4 2024-07-01")
-                        .arg(p[0], p[1], p[2])
-                        .arg(RoundDecimals(2, p[2].toDouble() / p[1].toDouble()), 0, 'f', 2);
+    const QStringList forward = broughtForward();
+    for (qsizetype i = 0; i < costed.size(); ++i) {
+        const QStringList p = costed[i].split(' ');
+        const QString unit = method() == QLatin1String("MA")
+                                 ? forward.value(i).section(' ', 3, 3)
+                                 : QString::number(RoundDecimals(2, p[2].toDouble() / p[1].toDouble()), 'f', 2);
+        expected << QStringLiteral("%1 %2 %3 %4 2024-07-01").arg(p[0], p[1], p[2], unit);
     }
-    EXPECT_EQ(broughtForward(), expected);
+    EXPECT_EQ(forward, expected);
+    if (method() == QLatin1String("MA")) {
+        // 25 at 153.03 carry the average 6.12; 13 at 32.50 carry 2.50.
+        EXPECT_EQ(forward, (QStringList{"ITEM1 25.00 153.03 6.12 2024-07-01", "ITEM2 13.00 32.50 2.50 2024-07-01"}));
+    }
     if (method() == QLatin1String("FIFO")) {
         // 1 at 5.00, 21 at 6.50 and 3 at 7.01; 3 at 2.00 and 10 at 3.00.
         EXPECT_EQ(broughtForward(), (QStringList{"ITEM1 25.00 162.53 6.50 2024-07-01", "ITEM2 13.00 36.00 2.77 2024-07-01"}));
@@ -401,5 +412,114 @@ TEST_P(ClosingConsolidation, BringsStockForwardAtCost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fifo, ClosingConsolidation, ::testing::Values("FIFO"));
+
+// Stock comes forward with its value, whatever the signs of the two. ITEM1
+// is sold before it is bought: -1 worth 25.00 at the date (15.00 at a
+// standard cost of 5.00). ITEM2 is bought at 1.00 and issued at a standard
+// cost of 5.00: 2 worth -2.00. ITEM3, 10 at 3.00 and 10 at 3.33, is 20 worth
+// 63.30, and the moving average carries 3.17, not 3.165. After the date each
+// is bought again; where the method keeps one average each is issued too,
+// and costs what it would have cost without the bring-forward.
+class StockSigns : public StockConsolidation {
+protected:
+    void SetUp() override
+    {
+        StockConsolidation::SetUp();
+        item3 = stock("ITEM3", 10.00);
+        sql("update stokdat set qtyonhand=0 where record=:r", {{"r", item3}});
+        sql("update stokdat set stdcost=5.00 where record in (:a, :b)", {{"a", item1}, {"b", item2}});
+        sql("update stokdat set stdcost=3.00 where record=:r", {{"r", item3}});
+        sql("update prefer set allownegstkqty=True");
+    }
+    bool oneAverage() const { return method() == QLatin1String("MA") || method() == QLatin1String("SC"); }
+
+    void upToTheDate()
+    {
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 2, 20.00, 0)}), QDate(2024, 4, 2));
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 1, 25.00, 0, PUR), line(item2, 3, 1.00, 0, PUR)}, "PI-1"),
+             QDate(2024, 4, 3));
+        save(request(DocKind::ApInvoice, "C001", {line(item3, 10, 3.00, 0, PUR)}, "PI-2"), QDate(2024, 4, 3));
+        save(request(DocKind::ApInvoice, "C001", {line(item3, 10, 3.33, 0, PUR)}, "PI-3"), QDate(2024, 4, 4));
+        save(request(DocKind::SalesInvoice, "D001", {line(item2, 1, 12.00, 0)}), QDate(2024, 4, 5));
+    }
+    void afterTheDate()
+    {
+        // Issued short again before anything comes in: at the average it
+        // was short at.
+        if (oneAverage()) save(request(DocKind::SalesInvoice, "D001", {line(item1, 1, 20.00, 0)}), QDate(2024, 7, 5));
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 5, 10.00, 0, PUR), line(item2, 2, 1.50, 0, PUR)}, "PI-4"),
+             QDate(2024, 8, 1));
+        if (oneAverage())
+            save(request(DocKind::SalesInvoice, "D001", {line(item2, 1, 12.00, 0), line(item3, 5, 12.00, 0)}),
+                 QDate(2024, 8, 5));
+    }
+    // The opening rows as the opening-stock windows read them: "CODE qty
+    // value".
+    QStringList openingRows()
+    {
+        QStringList out;
+        for (const db::Row& r :
+             sql("select s.code, o.qty, o.netamt from stokob o join stokdat s on s.record=o.stkrecno order by s.code").rows)
+            out << QStringLiteral("%1 %2 %3").arg(r[0].toString()).arg(r[1].toDouble(), 0, 'f', 2).arg(r[2].toDouble(), 0, 'f', 2);
+        return out;
+    }
+    int item3 = 0;
+};
+
+TEST_P(StockSigns, EveryQuantityAndValueIsAsWithoutTheJob)
+{
+    // Worked by hand from the costing rules.
+    const QHash<QString, QStringList> atTheDate{
+        {"FIFO", {"ITEM1 -1.00 25.00", "ITEM2 2.00 2.00", "ITEM3 20.00 63.30"}},
+        {"LIFO", {"ITEM1 -1.00 25.00", "ITEM2 2.00 2.00", "ITEM3 20.00 63.30"}},
+        {"MA", {"ITEM1 -1.00 25.00", "ITEM2 2.00 2.00", "ITEM3 20.00 63.30"}},
+        {"SC", {"ITEM1 -1.00 15.00", "ITEM2 2.00 -2.00", "ITEM3 20.00 63.30"}}};
+    const QHash<QString, QStringList> afterwards{
+        {"FIFO", {"ITEM1 4.00 75.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
+        {"LIFO", {"ITEM1 4.00 75.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
+        // Issued short at 25.00, as it was short at; 5 of ITEM3 at 3.17.
+        {"MA", {"ITEM1 3.00 50.00", "ITEM2 3.00 3.75", "ITEM3 15.00 47.45"}},
+        {"SC", {"ITEM1 3.00 60.00", "ITEM2 3.00 -4.00", "ITEM3 15.00 48.30"}}};
+    upToTheDate();
+    refresh();
+    ASSERT_EQ(figures(), atTheDate.value(method()));
+
+    // Without the job, through the stock bring-forward, or through the
+    // year-end closing that brings forward.
+    const QString road = variant();
+    if (road == QLatin1String("bring forward")) {
+        ASSERT_TRUE(bringForward(C).committed());
+    }
+    if (road == QLatin1String("closing")) {
+        closeBringingForward(C);
+        rebuild();  // as the main window does after the closing
+        // The closing moved the year on; the later documents are the
+        // closed year's second half.
+        sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31'");
+        Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
+    }
+    if (!road.isEmpty()) {
+        refresh();
+        EXPECT_EQ(figures(), atTheDate.value(method()));
+        // Each with its own signs, as the opening-stock windows read them.
+        EXPECT_EQ(openingRows(), atTheDate.value(method()));
+    }
+    afterTheDate();
+    refresh();
+    EXPECT_EQ(figures(), afterwards.value(method()));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rebuild();
+        refresh();
+        EXPECT_EQ(figures(), afterwards.value(method()));
+    }
+    // The item's value and the valuation report agree.
+    EXPECT_EQ(valuation(QDate(2024, 12, 31)), afterwards.value(method()));
+}
+
+
+INSTANTIATE_TEST_SUITE_P(EveryCostingMethodAndRoad, StockSigns,
+                         ::testing::Values("FIFO", "FIFO:bring forward", "FIFO:closing", "LIFO:bring forward", "MA",
+                                           "MA:bring forward", "MA:closing", "SC", "SC:bring forward", "SC:closing"));
 
 }  // namespace
