@@ -290,7 +290,7 @@ QVector<QueryDef> ReportQueryDefs()
           " b.ums, b.reorder, b.minimum, b.maximum, b.binno, a.sellprice,",
           " c.arpname as supp1, d.arpname as supp2, 'B' as",
           " sortorder, b.nonstock, b.barcode, b.packing, b.costmethod, 0.00 as runqty,",
-          " 0.00 as runcost, a.record from ",
+          " 0.00 as runcost, a.ob, a.record from ",
           " stokmove a left join stokdat b on (a.stkrecno=b.record)",
           " left join apdata c on (b.supp1recno=c.record)",
           " left join apdata d on (b.supp2recno=d.record)",

@@ -57,16 +57,6 @@ bool beforeFiscalYear(const ManagerKindInfo& Kind, const QDate& Date)
 
 QString fiscalStartText() { return DateToStr(Settings[slot::FiscalYearStart].toDate()); }
 
-// The stock movements the document posts as stored, before any closing
-// drops one: what a change, cancellation or deletion of it would take back.
-// A cancelled document's lines hold no quantity and move nothing.
-QVector<StockMovement> storedStockMoves(const ManagerKindInfo& Kind, int Record)
-{
-    if (Kind.kind == ManagerKind::SA) return StoredStockAdjustmentMoves(Record);
-    return DocumentStockMoves(ReadStoredDocument(QString::fromLatin1(Kind.tranType), Record),
-                              ReadDocumentPostingContext());
-}
-
 // The first day the recorded closings leave open to Step on the document,
 // when its date lies before it; empty otherwise. A closed year stays closed
 // whatever the fiscal year or the entry dates of the preferences say. A
@@ -79,8 +69,8 @@ QString closedPeriodOpensOn(const ManagerKindInfo& Kind, int Record, const QDate
 {
     if (isQuoteOrOrder(Kind) || !Date.isValid()) return QString();
     const ClosedYear closed = ReadClosedYear();
-    if (Step == ClosedPeriodStep::Lock || !closed.stockConsolidatedOn(Date)) return ClosedPeriodOpensOn(Date, closed);
-    return SourceClosedPeriodOpensOn(Date, storedStockMoves(Kind, Record), closed);
+    if (Step == ClosedPeriodStep::Lock) return ClosedPeriodOpensOn(Date, closed);
+    return StoredSourceClosedPeriodOpensOn(QString::fromLatin1(Kind.tranType), Record, Date, closed);
 }
 
 QString kindWord(const ManagerKindInfo& Kind) { return QString::fromLatin1(Kind.kindWord); }

@@ -147,8 +147,14 @@ DrillDocument PrepareDrillDocument(const QString& TranType, qint64 TranRecNo, qi
         d.message = QStringLiteral("Changes not allowed for transactions with dates earlier than ") + FiscalStart.toString(QStringLiteral("dd/MM/yyyy"));
         return d;
     }
-    // A closed period stays closed whatever the preferences now say.
-    if (const QString closedFrom = Change ? ClosedPeriodOpensOn(TranDate) : QString(); !closedFrom.isEmpty()) {
+    // A closed period stays closed whatever the preferences now say. A
+    // document whose stored lines move stock is shut also up to the latest
+    // stock consolidation, as its manager judges a change of it: its save
+    // would take back movements the consolidation took in. A GL
+    // transaction moves no stock.
+    const QString closedFrom =
+        Change ? StoredSourceClosedPeriodOpensOn(type, static_cast<int>(TranRecNo), TranDate, ReadClosedYear()) : QString();
+    if (!closedFrom.isEmpty()) {
         d.message = ClosedPeriodRefusal(ClosedPeriodStep::Change, closedFrom);
         return d;
     }

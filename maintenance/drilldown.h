@@ -54,7 +54,9 @@ DrillTarget DrillTargetFor(const QString& TranType);
 // of a row dated before FiscalStart (unless AllowPreviousYear) or in a
 // closed period (CheckClosedPeriod, whatever the preferences say) is
 // refused: "Changes not allowed for transactions with dates earlier than "
-// + the first open day.
+// + the first open day. So is a change of a document whose stored lines
+// move stock dated up to the latest stock consolidation, in the same words
+// (StoredSourceClosedPeriodOpensOn, as the document managers judge it).
 struct DrillDocument {
     QString message;
     bool error = false;

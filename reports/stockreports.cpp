@@ -63,19 +63,29 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
     const qsizetype from = sql.indexOf(QLatin1String(" from \n")) >= 0 ? sql.indexOf(QLatin1String(" from \n")) : sql.indexOf(QLatin1String(" from "));
     cdata::execute(QStringLiteral("drop table if exists ") + S116);
     cdata::execute(sql.left(from) + QStringLiteral(" into ") + S116 + sql.mid(from), params);
-    // 2. Brought forward per item.
+    // 2. Brought forward per item: each movement at its unit amount times
+    // its quantity, but an opening movement at the amount it carries, which
+    // is the item's value at its date to the cent (its unit amount is that
+    // value over the quantity, rounded).
     replaceTable(S111,
-                 QStringLiteral("select a.stkrecno, sum(if(a.isin, a.qty, -a.qty)) as qty, sum(if(a.isin, a.qty*a.unitamt, -a.qty*a.unitamt)) as netamt, "
+                 QStringLiteral("select a.stkrecno, sum(if(a.isin, a.qty, -a.qty)) as qty, "
+                                "sum(if(a.ob, if(a.isin, a.netamt, -a.netamt), if(a.isin, a.qty*a.unitamt, -a.qty*a.unitamt))) as netamt, "
                                 "b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, b.nonstock, b.barcode, b.packing, b.costmethod"),
                  QStringLiteral("from stokmove a left join stokdat b on (a.stkrecno=b.record) where b.code between :cCode1 and :cCode2 "
                                 "and a.trandate<:dDate1 group by a.stkrecno, b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, "
                                 "b.nonstock, b.barcode, b.packing, b.costmethod"),
                  {{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("dDate1"), c.date1}});
+    // The brought-forward row is written as an opening movement is: its
+    // quantity without sign, its direction in isin, its amount against its
+    // direction (if(isin, netamt, -netamt) is the value brought forward,
+    // whatever its sign) and its unit amount that value over the signed
+    // quantity; like one, it counts at the amount it carries.
     cdata::execute(QStringLiteral("insert into ") + S116 +
-                       QStringLiteral(" (trandate, ref, \"desc\", sortorder, qty, unitamt, netamt, isin, code, name, ums, reorder, minimum, maximum, "
-                                      "binno, nonstock, barcode, packing, costmethod, runqty, runcost) "
-                                      "select :d, '*B/F*', '', 'A', abs(qty), if(qty<>0.00, netamt/qty, 0.00), abs(netamt), qty>0, code, name, ums, "
-                                      "reorder, minimum, maximum, binno, nonstock, barcode, packing, costmethod, 0.00, 0.00 from ") +
+                       QStringLiteral(" (trandate, ref, \"desc\", sortorder, qty, unitamt, netamt, isin, ob, code, name, ums, reorder, minimum, "
+                                      "maximum, binno, nonstock, barcode, packing, costmethod, runqty, runcost) "
+                                      "select :d, '*B/F*', '', 'A', abs(qty), if(qty<>0.00, netamt/qty, 0.00), if(qty>0, netamt, -netamt), qty>0, "
+                                      "True, code, name, ums, reorder, minimum, maximum, binno, nonstock, barcode, packing, costmethod, 0.00, "
+                                      "0.00 from ") +
                        S111 + QStringLiteral(" where abs(qty)>=0.005"),
                    {{QStringLiteral("d"), c.date1}});
     // 3. Items with more than one row, or one row and a balance.
@@ -85,7 +95,7 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
                    QStringLiteral(" where nCount<=1 and abs(nBal)<0.005)"));
     // 4. Running quantity and cost per item.
     status(progress, QStringLiteral("Processing ..."));
-    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin from ") + S116 +
+    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin, ob, netamt from ") + S116 +
                                           QStringLiteral(" order by code, sortorder, trandate, isin desc, record"));
     db::Query update(QStringLiteral("MyData"), QStringLiteral("update ") + S116 + QStringLiteral(" set runqty=:q, runcost=:c where rowid=:r"));
     db::Transaction tx(cdata::database());
@@ -97,9 +107,15 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
             Q = 0;
             C = 0;
         }
+        const bool in = r.value(4).toBool();
         double qty = std::abs(r.value(2).toDouble());
-        if (!r.value(4).toBool()) qty = -qty;
-        const double cost = RoundDecimals(2, r.value(3).toDouble() * qty);
+        if (!in) qty = -qty;
+        // An opening movement (and the brought-forward row) counts at the
+        // amount it carries: its unit amount is rounded, and times its
+        // quantity would miss its value by a few cents.
+        const double amount = r.value(6).toDouble();
+        const double cost = r.value(5).toBool() ? RoundDecimals(2, in ? amount : -amount)
+                                                : RoundDecimals(2, r.value(3).toDouble() * qty);
         Q += qty;
         C = (RoundDecimals(4, qty - Q) == 0) ? cost : C + cost;
         if (RoundDecimals(2, Q) == 0) C = 0;

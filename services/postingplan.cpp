@@ -531,6 +531,20 @@ QVector<StockMovement> DocumentStockMoves(const StoredDocument& Document, const 
     return PlanDocumentPosting(Document, open).stock;
 }
 
+QVector<StockMovement> StoredSourceStockMoves(const QString& TranType, int Record)
+{
+    if (TranType == QLatin1String("STADJ")) return PlanStockAdjustment(Record, ClosedYear());
+    const StoredDocument stored = ReadStoredDocument(TranType, Record);
+    if (stored.trantype.isEmpty()) return {};
+    return DocumentStockMoves(stored, ReadDocumentPostingContext());
+}
+
+QString StoredSourceClosedPeriodOpensOn(const QString& TranType, int Record, const QDate& Date, const ClosedYear& Closed)
+{
+    if (!Closed.stockConsolidatedOn(Date)) return ClosedPeriodOpensOn(Date, Closed);
+    return SourceClosedPeriodOpensOn(Date, StoredSourceStockMoves(TranType, Record), Closed);
+}
+
 QString GLTranShortText(const QString& LineDesc, const QString& HeaderDesc)
 {
     QString s = LineDesc.trimmed().isEmpty() ? HeaderDesc : LineDesc.left(50);

@@ -131,6 +131,18 @@ bool IsConsolidatedKindOfMove(const StockMovement& Move);
 // rule alone. The same for the day it names.
 QString CheckSourceClosedPeriod(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed);
 QString SourceClosedPeriodOpensOn(const QDate& Date, const QVector<StockMovement>& Moves, const ClosedYear& Closed);
+// The stock movements a stored source posted, before any closing drops
+// one: what a change, cancellation or deletion of it would take back. A
+// stock adjustment ("STADJ") by PlanStockAdjustment, a document ("INV",
+// "ARCN", ...) by DocumentStockMoves; none for a type that moves no stock or
+// a source that is gone. A cancelled source's lines hold no quantity and
+// move nothing.
+QVector<StockMovement> StoredSourceStockMoves(const QString& TranType, int Record);
+// The first day the closings leave open to a change, cancellation or
+// deletion of that stored source dated Date: SourceClosedPeriodOpensOn of
+// its stored movements, which are read only where a stock consolidation
+// shuts the date. Empty when Date is open.
+QString StoredSourceClosedPeriodOpensOn(const QString& TranType, int Record, const QDate& Date, const ClosedYear& Closed);
 
 // Why a document a job generates may not be dated Date, as the entry
 // windows refuse such a date: "Date must be after the last GST ending tax

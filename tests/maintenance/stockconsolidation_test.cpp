@@ -19,11 +19,16 @@
 #include "maintenance/stockrefresh.h"
 #include "maintenance/yearend.h"
 #include "platform/db/query.h"
+#include "platform/report/devices.h"
+#include "platform/report/pipeline.h"
+#include "platform/report/report.h"
 #include "platform/ui/jobrunner.h"
+#include "reports/headingspipeline.h"
 #include "reports/stockreports.h"
 #include "services/batchrules.h"
 #include "services/postingplan.h"
 
+#include <QBuffer>
 #include <QHash>
 
 namespace {
@@ -517,9 +522,123 @@ TEST_P(StockSigns, EveryQuantityAndValueIsAsWithoutTheJob)
     EXPECT_EQ(valuation(QDate(2024, 12, 31)), afterwards.value(method()));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(EveryCostingMethodAndRoad, StockSigns,
                          ::testing::Values("FIFO", "FIFO:bring forward", "FIFO:closing", "LIFO:bring forward", "MA",
                                            "MA:bring forward", "MA:closing", "SC", "SC:bring forward", "SC:closing"));
+
+// The stock reports after a consolidation, printed through the shipped
+// templates: the opening movement and the brought-forward row the movement
+// report makes of it count at the value they carry, to the cent and with
+// its sign, where their unit amount (rounded) times their quantity would
+// miss it; the report's balance agrees with the item's value and the
+// valuation report's.
+class ConsolidatedStockReports : public StockConsolidation {
+protected:
+    // The report of one item from From to the end of the year, as printed:
+    // one text per detail row, its columns joined by spaces.
+    QStringList printed(int Tag, const QString& Code, const QDate& From)
+    {
+        const bool movement = Tag == mod::PrintStockMovementReport;
+        db::Query q{QStringLiteral("MyData")};
+        q.setSqlText(movement ? dtaQry->qrystkmv.sqlText() : dtaQry->qryStkv.sqlText());
+        EXPECT_TRUE(BuildStockReport(StockCriteria{Tag, Code, Code, From, QDate(2024, 12, 31), false}, q).ok);
+        report::Report r;
+        r.setTemplateFileName(QStringLiteral(LEDGRO_SOURCE_DIR "/templates/") +
+                              (movement ? QStringLiteral("repStmvd.rtm") : QStringLiteral("repStkv.rtm")));
+        r.loadTemplate();
+        report::QueryPipeline rows(movement ? QStringLiteral("pDbstkmv") : QStringLiteral("pDbstkv"), q);
+        HeadingsPipeline headings;
+        r.pipelines().add(headings);
+        r.setPipeline(&rows);
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
+        report::TextDevice device(text);
+        r.printTo(device);
+        const QStringList columns =
+            movement ? QStringList{"dbtTrandate", "dbtRef", "dbtQty", "dbtUnitamt", "dbtNetamt", "dbtRunqty", "dbtRuncost"}
+                     : QStringList{"dbtBfqty", "dbtBfcost", "dbtInqty",  "dbtIncost",
+                                   "dbtOutqty", "dbtOutcost", "dbtCfqty", "dbtCfcost"};
+        // The text device's lines: page|band|element|x,y|wxh|kind|text.
+        QStringList keys;
+        QHash<QString, QStringList> cells;
+        for (const QString& line : QString::fromUtf8(text.data()).split('\n')) {
+            const int column = columns.indexOf(line.section('|', 2, 2));
+            if (line.section('|', 1, 1) != "detail" || column < 0) continue;
+            const QString key = line.section('|', 0, 0) + "|" + line.section('|', 3, 3).section(',', 1);
+            if (!cells.contains(key)) {
+                keys << key;
+                cells[key] = QStringList(columns.size());
+            }
+            cells[key][column] = line.section('|', 6);
+        }
+        QStringList out;
+        for (const QString& k : keys) out << cells[k].join(' ');
+        return out;
+    }
+    // Rows as a failed comparison shows them.
+    static std::string shown(const QStringList& Rows) { return Rows.join('\n').toStdString(); }
+};
+
+// 24 bought for 262.00 come forward at 10.92 a unit, and 24 x 10.92 would
+// be 262.08; after 4 sold the item is worth 218.33, and so the movement
+// report says, whether its period holds the opening movement or starts
+// after it with a brought-forward row.
+TEST_P(ConsolidatedStockReports, AnOpeningMovementCountsAtTheValueItCarries)
+{
+    save(request(DocKind::ApInvoice, "C001", {line(item1, 20, 11.00, 0, PUR)}, "PI-1"), QDate(2024, 4, 2));
+    save(request(DocKind::ApInvoice, "C001", {line(item1, 4, 10.50, 0, PUR)}, "PI-2"), QDate(2024, 4, 10));
+    ASSERT_TRUE(bringForward(C).committed());
+    ASSERT_EQ(broughtForward(), QStringList{"ITEM1 24.00 262.00 10.92 2024-07-01"});
+    const QString sale = save(request(DocKind::SalesInvoice, "D001", {line(item1, 4, 20.00, 0)}), QDate(2024, 7, 15)).number;
+    refresh();
+    ASSERT_EQ(figures()[0], "ITEM1 20.00 218.33");
+    const struct Case {
+        const char* what;
+        QDate from;
+        QString valuation;  // bf, in, out and c/f quantity and cost
+    } cases[] = {
+        {"from the opening movement", QDate(2024, 7, 1), "0.00 0.00 24.00 262.00 4.00 43.67 20.00 218.33"},
+        {"from after it", QDate(2024, 7, 2), "24.00 262.00 0.00 0.00 4.00 43.67 20.00 218.33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(printed(mod::PrintStockMovementReport, "ITEM1", c.from)),
+                  shown({c.from.toString("dd/MM/yyyy") + " *B/F* 24.00 10.92 262.00 24.00 262.00",
+                         "15/07/2024 " + sale + " 4.00 10.92 43.67 20.00 218.33"}));
+        EXPECT_EQ(shown(printed(mod::PrintStockValuationReport, "ITEM1", c.from)), shown({c.valuation}));
+    }
+}
+
+// Stock sold before it was bought: 2 sold, 1 bought at 25.00, so -1 worth
+// +25.00 comes forward, an issue of 1 whose amount is -25.00. Both reports
+// print its value with its own sign: the movement report's opening row and
+// brought-forward row alike (an issue of 1 at -25.00, the balance -1 worth
+// 25.00), the valuation report's value going out or brought forward.
+TEST_P(ConsolidatedStockReports, StockBelowZeroWorthMoreThanNothingKeepsItsSign)
+{
+    sql("update prefer set allownegstkqty=True");
+    save(request(DocKind::SalesInvoice, "D001", {line(item2, 2, 10.00, 0)}), QDate(2024, 4, 2));
+    save(request(DocKind::ApInvoice, "C001", {line(item2, 1, 25.00, 0, PUR)}, "PI-1"), QDate(2024, 4, 10));
+    ASSERT_TRUE(bringForward(C).committed());
+    refresh();
+    ASSERT_EQ(broughtForward(), QStringList{"ITEM2 1.00 -25.00 -25.00 2024-07-01"});
+    ASSERT_EQ(figures()[1], "ITEM2 -1.00 25.00");
+    const struct Case {
+        const char* what;
+        QDate from;
+        QString valuation;
+    } cases[] = {
+        {"from the opening movement", QDate(2024, 7, 1), "0.00 0.00 0.00 0.00 1.00 -25.00 -1.00 25.00"},
+        {"from after it", QDate(2024, 7, 2), "-1.00 25.00 0.00 0.00 0.00 0.00 -1.00 25.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shown(printed(mod::PrintStockMovementReport, "ITEM2", c.from)),
+                  shown({c.from.toString("dd/MM/yyyy") + " *B/F* 1.00 -25.00 -25.00 -1.00 25.00"}));
+        EXPECT_EQ(shown(printed(mod::PrintStockValuationReport, "ITEM2", c.from)), shown({c.valuation}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fifo, ConsolidatedStockReports, ::testing::Values("FIFO"));
 
 }  // namespace

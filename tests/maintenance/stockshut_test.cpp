@@ -4,7 +4,7 @@
 // change or take back a stock movement of the consolidated period is
 // refused in the words of every closed period, with nothing written: the
 // stock adjustments (save, window, manager), the opening stock (window and
-// save) and the consignment import. The same roads dated after the
+// save), the consignment import and the audit drill-down's Change. The same roads dated after the
 // consolidation work as ever, an adjustment that moves no stock keeps to
 // the GL's own rule, and a bring-forward dated earlier opens nothing.
 
@@ -17,6 +17,8 @@
 #include "documents/forms/frmrctdet.h"
 #include "documents/forms/frmrctdet2.h"
 #include "documents/stockadjustments.h"
+#include "maintenance/drilldown.h"
+#include "maintenance/forms/frmdrilldown.h"
 #include "maintenance/importcsn.h"
 #include "maintenance/yearend.h"
 #include "masters/forms/frmstkob.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 namespace {
 
@@ -97,6 +100,7 @@ protected:
     {
         ui::setWindowHook(nullptr);
         ui::setAccessCheck({});
+        ui::windowRegistry().clear();
         DocFixture::TearDown();
     }
 
@@ -253,10 +257,111 @@ TEST_F(StockShut, ManagerStepsOnAnAdjustmentOfTheConsolidatedPeriod)
     // A lock writes no posted row: it keeps to the GL's rule alone.
     EXPECT_EQ(LockRefusal(kind, doc), "");
 
+    // The audit drill-down opens it for a change no more than the manager
+    // does, in the same words; shown, it opens.
+    sql("insert into batch (record, batchid, module) values (1, 'SA1', 'SA')");
+    const auto drill = [](int record, const QDate& date, bool change) {
+        DrillDocument d = PrepareDrillDocument("STADJ", record, 1, date, change, QDate(2024, 1, 1), false);
+        const QString said = d.ok() ? "opens " + d.form + ":" + QString::number(d.tag) : d.message;
+        d.restore();
+        return said;
+    };
+    EXPECT_EQ(drill(stocked, QDate(2024, 5, 15), true).toStdString(), kChange.toStdString());
+    EXPECT_EQ(drill(stocked, QDate(2024, 5, 15), false).toStdString(), "opens TfrmRctdet:1001815");
+    EXPECT_EQ(drill(nonStockOnly.record, QDate(2024, 6, 10), true).toStdString(), "opens TfrmRctdet:1001810");
+    EXPECT_EQ(drill(adjustmentAfter, QDate(2024, 8, 1), true).toStdString(), "opens TfrmRctdet:1001810");
+    EXPECT_EQ(differences(before, stockRows()), "");
+
     const DocumentRow free = ReadDocumentRow(kind, nonStockOnly.record);
     EXPECT_EQ(ChangeRefusal(kind, free), "");
     EXPECT_EQ(DeleteRefusal(kind, free), "");
     EXPECT_TRUE(DeleteDocument(kind, free, "Manage Stock Adjustments", &r)) << r.message.toStdString();
+}
+
+// The audit drill-down over the GL rows, which the bring-forward leaves:
+// Change of a document of the period whose stored lines move stock is
+// refused at the button, in its manager's words, before the document's
+// window opens, whatever its kind; shown, the document opens. An invoice
+// of the period that moves no stock, and one dated after the period, open
+// for a change.
+TEST_F(StockShut, TheDrillDownChangesNoDocumentThatMovedStockInTheConsolidatedPeriod)
+{
+    sql("insert into batch (record, batchid, module) values (3, 'DI1', 'DI')");
+    const QDate inIt(2024, 6, 20);
+    struct Doc {
+        const char* name;
+        DocKind kind;
+        const char* type;
+        const char* party;
+        const char* number;
+        int record = 0;
+    };
+    Doc docs[] = {
+        {"debtors' invoice", DocKind::SalesInvoice, "INV", "D001", ""},
+        {"debtors' credit note", DocKind::ArCreditNote, "ARCN", "D001", ""},
+        {"debtors' debit note", DocKind::ArDebitNote, "ARDN", "D001", ""},
+        {"creditors' invoice", DocKind::ApInvoice, "APINV", "C001", "PI-1"},
+        {"creditors' credit note", DocKind::ApCreditNote, "APCN", "C001", "SCN-1"},
+        {"creditors' debit note", DocKind::ApDebitNote, "APDN", "C001", ""},
+    };
+    for (Doc& d : docs) {
+        const bool bought = IsCreditorKind(d.kind);
+        DocumentSaveRequest r =
+            request(d.kind, d.party, {line(item1, 1, 20.00, bought ? TX : SR, bought ? PUR : 0)}, d.number);
+        r.header.date = inIt;
+        const DocumentSaveResult saved = SaveDocument(r);
+        ASSERT_EQ(saved.outcome, DocumentSaveResult::Saved) << d.name << ": " << saved.message.toStdString();
+        d.record = saved.record;
+    }
+    DocumentSaveRequest service = request(DocKind::SalesInvoice, "D001", {line(nonStock, 1, 30.00, SR)});
+    service.header.date = inIt;
+    const int serviceInvoice = SaveDocument(service).record;
+    ASSERT_GT(serviceInvoice, 0);
+    ASSERT_TRUE(bringForward(kClose).committed());
+
+    // A user allowed to change and display every kind.
+    QString rights = "_";
+    for (const Doc& d : docs) {
+        const DrillTarget t = DrillTargetFor(d.type);
+        rights += QString::number(t.changeTag) + "_" + QString::number(t.displayTag) + "_";
+    }
+    sql("insert into mnpsmain (name, realname, modules) values ('CLERK', 'Clerk', :m)", {{"m", rights}});
+    CurrentUserRecNo = scalar("select record from mnpsmain where name='CLERK'").toInt();
+    ui::windowRegistry().add("TfrmSalesdet", [](const ui::WindowRequest&) { return ui::ModalCancel; });
+    ProgramDate = QDate(2024, 12, 31);
+    TfrmDrilldown drill;
+    // Stands on the document's first GL row and presses Change or Display:
+    // what the user is told, and the window that opens.
+    const auto press = [&](const char* type, int record, bool change) -> QString {
+        const QVariant account = scalar("select glrecno from gledger where trantype=:t and tranrecno=:r order by record",
+                                        {{"t", type}, {"r", record}});
+        drill.rbGL->setChecked(true);
+        drill.edtGlcode->setText(scalar("select glcode from glac where record=:r", {{"r", account}}).toString());
+        drill.edtGlcodeExit();
+        const db::Result rows = DrillRows(DrillLedger::GL, account.toInt(), drill.datDate1->date(), drill.datDate2->date());
+        int at = -1;
+        for (int i = 0; i < rows.rows.size() && at < 0; ++i) {
+            if (rows.value(i, "trantype").toString().trimmed() == type && rows.value(i, "tranrecno").toInt() == record)
+                at = i;
+        }
+        if (at < 0) return "<not listed>";
+        drill.grdRows->setCurrentCell(at, 0);
+        prompter_.clear();
+        opened.clear();
+        drill.openRow(change);
+        QStringList said = prompter_.messages();
+        for (const QString& f : opened) said << "opens " + f;
+        return said.join(" / ");
+    };
+    const QStringList before = stockRows();
+    for (const Doc& d : docs) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(press(d.type, d.record, true).toStdString(), kChange.toStdString());
+        EXPECT_EQ(press(d.type, d.record, false).toStdString(), "opens TfrmSalesdet");
+    }
+    EXPECT_EQ(press("INV", serviceInvoice, true).toStdString(), "opens TfrmSalesdet");
+    EXPECT_EQ(press("INV", saleAfter, true).toStdString(), "opens TfrmSalesdet");
+    EXPECT_EQ(differences(before, stockRows()), "");
 }
 
 // The adjustment window marks its date once a line moves stock; entered
