@@ -198,7 +198,12 @@ bool ValidateBatchDate(QString& Msg, const QDate& Date)
     return false;
 }
 
-QString EntryDateAdvice(const QString& Reason)
+namespace {
+
+// What the date being refused belongs to, for the words of its advice.
+enum class DatedEntry { Document, OpeningBalance };
+
+QString entryDateAdvice(const QString& Reason, DatedEntry Entry)
 {
     if (Reason.contains(QLatin1String("not within the batch's date range"))) {
         return QStringLiteral("Choose a batch whose dates hold the date in the manager's batch box, or add one or "
@@ -212,9 +217,13 @@ QString EntryDateAdvice(const QString& Reason)
             const ClosedYear closed = ReadClosedYear();
             const QDate day = opens.addDays(-1);
             if (closed.stockConsolidatedUpTo == day && !ClosedPeriodOpenDay(day, closed).isValid()) {
-                return QStringLiteral("Stock movements up to that day were brought forward into opening balances "
-                                      "(SLedger > Bring Forward Ledger): date it later, or leave out the lines that "
-                                      "move stock.");
+                const QString why = QStringLiteral("Stock movements up to that day were brought forward into opening "
+                                                   "balances (SLedger > Bring Forward Ledger): ");
+                // An opening balance is nothing but stock: there is nothing
+                // in it to leave out.
+                return why + (Entry == DatedEntry::OpeningBalance
+                                  ? QStringLiteral("date the opening balance later.")
+                                  : QStringLiteral("date it later, or leave out the lines that move stock."));
             }
         }
         return QStringLiteral("Earlier dates belong to a closed fiscal year: type a date of the current one; "
@@ -225,6 +234,12 @@ QString EntryDateAdvice(const QString& Reason)
     }
     return QString();
 }
+
+}  // namespace
+
+QString EntryDateAdvice(const QString& Reason) { return entryDateAdvice(Reason, DatedEntry::Document); }
+
+QString OpeningBalanceDateAdvice(const QString& Reason) { return entryDateAdvice(Reason, DatedEntry::OpeningBalance); }
 
 bool CheckTargetBatch(const QString& Module, const QString& SourceBatchId, const QString& TargetId, QString& Msg,
                       BatchInfo* Target)

@@ -110,6 +110,9 @@ bool ValidateBatchDate(QString& Msg, const QDate& Date);
 // before the fiscal year's start (a closed year), one outside the allowed
 // entry dates. Empty for other reasons.
 QString EntryDateAdvice(const QString& Reason);
+// The same for the date of an opening balance, which has no lines to leave
+// out: a date a stock bring-forward shut is to be dated later.
+QString OpeningBalanceDateAdvice(const QString& Reason);
 
 // The check of a target batch ID (transfer to another batch, merge of a
 // recurring batch), first failure wins: blank "Batch ID cannot be blank";

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "services/batchrules.h"
 #include "services/companydata.h"
 #include "services/postingplan.h"
 #include "masters/glopening.h"
@@ -35,7 +36,9 @@ ui::NumberEdit* amountEdit(QWidget* parent)
 {
     auto* e = new ui::NumberEdit(parent, 4);
     e->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
-    e->setEditFormat(QStringLiteral("#0.00;-#0.00"));
+    // Every decimal the box holds, so that passing through it leaves the
+    // amount as it was: 2.3456 shown as 2.35 would be taken in as 2.35.
+    e->setEditFormat(QStringLiteral("#0.00##;-#0.00##"));
     return e;
 }
 
@@ -99,10 +102,14 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
     addField(datTrandate, [this] {
         if (datTrandate->isBlank()) datTrandate->setDate(ProgramDate);
         QString msg;
-        if (!ValidateEntryDate(msg, datTrandate->date())) return msg;
-        // No opening stock goes into a period the stock ledger is shut to:
-        // the recorded closings, or a stock consolidation.
-        return CheckStockClosedPeriod(datTrandate->date());
+        if (ValidateEntryDate(msg, datTrandate->date())) {
+            // No opening stock goes into a period the stock ledger is shut
+            // to: the recorded closings, or a stock consolidation.
+            msg = CheckStockClosedPeriod(datTrandate->date());
+        }
+        // What to do about it, in the words of an opening balance.
+        setFieldAdvice(datTrandate, OpeningBalanceDateAdvice(msg));
+        return msg;
     });
     addField(edtRef, [this] { return blank(edtRef); });
     addField(edtDesc, [this] { return blank(edtDesc); });
@@ -112,7 +119,13 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
     });
     addField(edtUnitamt, [this] {
         computeNet();
-        return edtUnitamt->value() < 0.0 ? QStringLiteral("Value cannot be negative") : QString();
+        // A brought-forward row of stock below zero worth more than nothing
+        // carries a negative unit amount: kept as it came, it is no amount
+        // the user typed.
+        const double unitamt = edtUnitamt->value();
+        if (unitamt < 0.0 && !(opened_.held && unitamt == opened_.unitamt))
+            return QStringLiteral("Value cannot be negative");
+        return QString();
     });
     addField(datExpdate, [this] {
         if (datExpdate->isBlank()) return QString();
@@ -135,7 +148,9 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
         edtCode->setFocus();
     }
     setFieldsChanged(false);
-    resize(500, 360);
+    // Wide enough for the line under the form to say whole why a date is
+    // refused and what to do about it.
+    resize(640, 360);
 }
 
 void TfrmStkobdet::showItem(int Record)
@@ -176,6 +191,7 @@ void TfrmStkobdet::startLine()
     edtUnitamt->setValue(1.0);
     edtNetamt->setValue(1.0);
     datExpdate->setDate(QDate());
+    opened_ = {};
 }
 
 void TfrmStkobdet::showLine()
@@ -189,15 +205,21 @@ void TfrmStkobdet::showLine()
     edtQty->setValue(q.fieldByName(QStringLiteral("qty")).asFloat());
     edtUnitamt->setValue(q.fieldByName(QStringLiteral("unitamt")).asFloat());
     edtNetamt->setValue(q.fieldByName(QStringLiteral("netamt")).asFloat());
+    // As the boxes hold them, so that a box left as it was compares equal.
+    opened_ = {.held = true, .qty = edtQty->value(), .unitamt = edtUnitamt->value(), .netamt = edtNetamt->value()};
     const QDate expiry = q.fieldByName(QStringLiteral("expdate")).asDate();
     datExpdate->setDate(expiry.isValid() && expiry >= QDate(1900, 1, 1) ? expiry : QDate());
 }
 
 
-void TfrmStkobdet::computeNet()
+double TfrmStkobdet::netAmount() const
 {
-    edtNetamt->setValue(StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
+    const double qty = edtQty->value(), unitamt = edtUnitamt->value();
+    if (opened_.held && qty == opened_.qty && unitamt == opened_.unitamt) return opened_.netamt;
+    return StockOpeningNetAmount(qty, unitamt);
 }
+
+void TfrmStkobdet::computeNet() { edtNetamt->setValue(netAmount()); }
 
 QString TfrmStkobdet::checkCode()
 {
@@ -262,7 +284,7 @@ void TfrmStkobdet::writeFields(db::DataSet& q)
     q.fieldByName(QStringLiteral("desc")).setAsString(edtDesc->text());
     q.fieldByName(QStringLiteral("qty")).setAsFloat(edtQty->value());
     q.fieldByName(QStringLiteral("unitamt")).setAsFloat(edtUnitamt->value());
-    q.fieldByName(QStringLiteral("netamt")).setAsFloat(StockOpeningNetAmount(edtQty->value(), edtUnitamt->value()));
+    q.fieldByName(QStringLiteral("netamt")).setAsFloat(netAmount());
     if (expiry.isValid()) {
         q.fieldByName(QStringLiteral("expdate")).setAsDate(expiry);
     } else {

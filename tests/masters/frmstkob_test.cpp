@@ -132,9 +132,10 @@ TEST_F(StkobWindowTest, DetailChecksAndDefaults)
     EXPECT_EQ(det.datTrandate->toolTip(),
               "Date is not within the preference's allowed date range of 01/01/2023 to 31/12/2024");
     // The line under the form names the box: the reason's "Date" is also the
-    // end of "Expiry Date".
+    // end of "Expiry Date"; the window gives its own advice for a date.
     EXPECT_EQ(det.saveNotice(), "Save is unavailable: Date is not within the preference's allowed date range of "
-                                "01/01/2023 to 31/12/2024 (Date)");
+                                "01/01/2023 to 31/12/2024 (Date). The allowed entry dates are set in Housekeeping > "
+                                "Change Preferences.");
     // The allowed dates are the stored ones, whatever the preferences query
     // holds (closed here, as a window that opened it for itself leaves it).
     dtaQry3->qryPrefer.close();
