@@ -75,16 +75,14 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
                                 "and a.trandate<:dDate1 group by a.stkrecno, b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, "
                                 "b.nonstock, b.barcode, b.packing, b.costmethod"),
                  {{QStringLiteral("cCode1"), c.start}, {QStringLiteral("cCode2"), c.end}, {QStringLiteral("dDate1"), c.date1}});
-    // The brought-forward row is written as an opening movement is: its
-    // quantity without sign, its direction in isin, its amount against its
-    // direction (if(isin, netamt, -netamt) is the value brought forward,
-    // whatever its sign) and its unit amount that value over the signed
-    // quantity; like one, it counts at the amount it carries.
+    // The brought-forward row states the balance it brings: its quantity
+    // and value each with its own sign (stock below zero may be worth more
+    // than nothing), its unit amount the one over the other.
     cdata::execute(QStringLiteral("insert into ") + S116 +
                        QStringLiteral(" (trandate, ref, \"desc\", sortorder, qty, unitamt, netamt, isin, ob, code, name, ums, reorder, minimum, "
                                       "maximum, binno, nonstock, barcode, packing, costmethod, runqty, runcost) "
-                                      "select :d, '*B/F*', '', 'A', abs(qty), if(qty<>0.00, netamt/qty, 0.00), if(qty>0, netamt, -netamt), qty>0, "
-                                      "True, code, name, ums, reorder, minimum, maximum, binno, nonstock, barcode, packing, costmethod, 0.00, "
+                                      "select :d, '*B/F*', '', 'A', qty, if(qty<>0.00, netamt/qty, 0.00), netamt, qty>0, "
+                                      "False, code, name, ums, reorder, minimum, maximum, binno, nonstock, barcode, packing, costmethod, 0.00, "
                                       "0.00 from ") +
                        S111 + QStringLiteral(" where abs(qty)>=0.005"),
                    {{QStringLiteral("d"), c.date1}});
@@ -95,7 +93,7 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
                    QStringLiteral(" where nCount<=1 and abs(nBal)<0.005)"));
     // 4. Running quantity and cost per item.
     status(progress, QStringLiteral("Processing ..."));
-    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin, ob, netamt from ") + S116 +
+    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin, ob, netamt, sortorder from ") + S116 +
                                           QStringLiteral(" order by code, sortorder, trandate, isin desc, record"));
     db::Query update(QStringLiteral("MyData"), QStringLiteral("update ") + S116 + QStringLiteral(" set runqty=:q, runcost=:c where rowid=:r"));
     db::Transaction tx(cdata::database());
@@ -110,12 +108,19 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
         const bool in = r.value(4).toBool();
         double qty = std::abs(r.value(2).toDouble());
         if (!in) qty = -qty;
-        // An opening movement (and the brought-forward row) counts at the
-        // amount it carries: its unit amount is rounded, and times its
-        // quantity would miss its value by a few cents.
+        // An opening movement counts at the amount it carries, against its
+        // direction, and the brought-forward row at the value it brings:
+        // a unit amount is rounded, and times the quantity would miss the
+        // value by a few cents.
         const double amount = r.value(6).toDouble();
-        const double cost = r.value(5).toBool() ? RoundDecimals(2, in ? amount : -amount)
-                                                : RoundDecimals(2, r.value(3).toDouble() * qty);
+        double cost = 0;
+        if (r.value(7).toString() == QLatin1String("A")) {
+            cost = RoundDecimals(2, amount);
+        } else if (r.value(5).toBool()) {
+            cost = RoundDecimals(2, in ? amount : -amount);
+        } else {
+            cost = RoundDecimals(2, r.value(3).toDouble() * qty);
+        }
         Q += qty;
         C = (RoundDecimals(4, qty - Q) == 0) ? cost : C + cost;
         if (RoundDecimals(2, Q) == 0) C = 0;

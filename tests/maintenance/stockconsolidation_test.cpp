@@ -611,9 +611,10 @@ TEST_P(ConsolidatedStockReports, AnOpeningMovementCountsAtTheValueItCarries)
 
 // Stock sold before it was bought: 2 sold, 1 bought at 25.00, so -1 worth
 // +25.00 comes forward, an issue of 1 whose amount is -25.00. Both reports
-// print its value with its own sign: the movement report's opening row and
-// brought-forward row alike (an issue of 1 at -25.00, the balance -1 worth
-// 25.00), the valuation report's value going out or brought forward.
+// print its value with its own sign: the movement report's opening movement
+// as stored (an issue of 1 at -25.00), its own brought-forward row as the
+// balance it brings (-1 worth 25.00), the balance -1 worth 25.00 after
+// either; the valuation report's value going out or brought forward.
 TEST_P(ConsolidatedStockReports, StockBelowZeroWorthMoreThanNothingKeepsItsSign)
 {
     sql("update prefer set allownegstkqty=True");
@@ -626,15 +627,17 @@ TEST_P(ConsolidatedStockReports, StockBelowZeroWorthMoreThanNothingKeepsItsSign)
     const struct Case {
         const char* what;
         QDate from;
-        QString valuation;
+        QString movement;   // quantity, unit amount, amount, balance
+        QString valuation;  // bf, in, out and c/f quantity and cost
     } cases[] = {
-        {"from the opening movement", QDate(2024, 7, 1), "0.00 0.00 0.00 0.00 1.00 -25.00 -1.00 25.00"},
-        {"from after it", QDate(2024, 7, 2), "-1.00 25.00 0.00 0.00 0.00 0.00 -1.00 25.00"},
+        {"from the opening movement", QDate(2024, 7, 1), "1.00 -25.00 -25.00 -1.00 25.00",
+         "0.00 0.00 0.00 0.00 1.00 -25.00 -1.00 25.00"},
+        {"from after it", QDate(2024, 7, 2), "-1.00 -25.00 25.00 -1.00 25.00", "-1.00 25.00 0.00 0.00 0.00 0.00 -1.00 25.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(shown(printed(mod::PrintStockMovementReport, "ITEM2", c.from)),
-                  shown({c.from.toString("dd/MM/yyyy") + " *B/F* 1.00 -25.00 -25.00 -1.00 25.00"}));
+                  shown({c.from.toString("dd/MM/yyyy") + " *B/F* " + c.movement}));
         EXPECT_EQ(shown(printed(mod::PrintStockValuationReport, "ITEM2", c.from)), shown({c.valuation}));
     }
 }
