@@ -91,10 +91,6 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
     const bool changedOnly = !rebuild && !Options.AllItems;
     Settings[slot::StockCostMethod] = cdata::scalar(QStringLiteral("select stkcostmethod from prefer")).toString();
     StockTableOnThisThread stockTable;
-    // Methods that keep one average open stock at the average carried
-    // forward, the others at the value's own unit cost.
-    const QString method = Settings[slot::StockCostMethod].toString().trimmed().toUpper();
-    const bool oneAverage = method == QLatin1String("MA") || method == QLatin1String("SC");
     // The movements come item by item: each item's layers are read and
     // written once.
     StockCostingRun costing;
@@ -192,8 +188,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                             t.L = unitamt;
                         }
                         const double signedQty = isin ? qty : -qty;
-                        const OpeningCost cost =
-                            CostStockOpening(stkrecno, signedQty, oneAverage ? unitamt : netamt / signedQty);
+                        const OpeningCost cost = CostStockOpening(stkrecno, signedQty, unitamt, IfThenFloat(isin, netamt, -netamt));
                         if (cost.carried) t.A = cost.cost;
                         t.Q += signedQty;
                         writeMoveAverage(record, t.A);

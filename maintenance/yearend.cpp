@@ -9,6 +9,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/postingplan.h"
+#include "services/stockcosting.h"
 #include "services/stockposting.h"
 
 #include <cmath>
@@ -331,7 +332,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     Report.status(QStringLiteral("Removing Transactions Up To Date Specified..."));
     cdata::execute(QStringLiteral("delete from stokmove where trandate<=:dDate") + kNotConsignment, dateParam(C));
     Report.status(QStringLiteral("Inserting Opening Balances..."));
-    const bool movingAverage = Settings[slot::StockCostMethod].toString().trimmed().toUpper() == QLatin1String("MA");
+    const bool movingAverage = CurrentStockCostMethod() == StockCostMethod::Average;
     gauge(Report, ui::GaugeCommand::Max, static_cast<int>(items.size()));
     int done = 0;
     for (const Item& i : items) {

@@ -11,16 +11,9 @@
 
 namespace {
 
-enum class Method { Fifo, Lifo, Average, Standard };
+using Method = StockCostMethod;
 
-Method currentMethod()
-{
-    const QString m = Settings[slot::StockCostMethod].toString().trimmed().toUpper();
-    if (m == QLatin1String("LIFO")) return Method::Lifo;
-    if (m == QLatin1String("MA")) return Method::Average;
-    if (m == QLatin1String("SC")) return Method::Standard;
-    return Method::Fifo;
-}
+Method currentMethod() { return CurrentStockCostMethod(); }
 
 double R(double x)
 {
@@ -333,12 +326,14 @@ double CostStockReturn(int StkRecNo, double Qty)
     return found ? result : 0.0;
 }
 
-OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitCost)
+OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitAmt, double Value)
 {
-    if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, UnitCost), true};
     if (SignedQty == 0) return {};
     const Method method = currentMethod();
-    if (method == Method::Average || method == Method::Standard) {
+    const bool oneAverage = method == Method::Average || method == Method::Standard;
+    const double UnitCost = oneAverage ? UnitAmt : Value / SignedQty;
+    if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, UnitCost), true};
+    if (oneAverage) {
         double result = 0;
         bool set = false;
         const bool found = withItem(StkRecNo, [&](Layers& l) {
@@ -353,6 +348,15 @@ OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitCost)
         if (set) return {result, true};
     }
     return {CostStockIssue(StkRecNo, -SignedQty), false};
+}
+
+StockCostMethod CurrentStockCostMethod()
+{
+    const QString m = Settings[slot::StockCostMethod].toString().trimmed().toUpper();
+    if (m == QLatin1String("LIFO")) return StockCostMethod::Lifo;
+    if (m == QLatin1String("MA")) return StockCostMethod::Average;
+    if (m == QLatin1String("SC")) return StockCostMethod::Standard;
+    return StockCostMethod::Fifo;
 }
 
 void MarkStockCostsStale()

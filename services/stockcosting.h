@@ -52,19 +52,27 @@ double CostStockIssue(int StkRecNo, double Qty);
 // Returned goods back into a layer; returns their unit cost (0 for a
 // quantity of 0 or below, which changes nothing).
 double CostStockReturn(int StkRecNo, double Qty);
+// The company's costing method, as Settings slot StockCostMethod names it
+// (any other name costs first in, first out).
+enum class StockCostMethod { Fifo, Lifo, Average, Standard };
+StockCostMethod CurrentStockCostMethod();
+
 // An opening balance into the layers: SignedQty its quantity with its sign,
-// UnitCost the unit cost it opens at. Above zero it is received at UnitCost,
-// as CostStockReceipt receives. Below zero it is issued, as CostStockIssue
-// issues, except where the method keeps one average ("MA", "SC") and layer 1
-// holds nothing: the layer is then left below zero at UnitCost, as the
-// receipt that left stock short would have left it, so that stock brought
-// forward short keeps the average it was short at.
+// UnitAmt its unit amount and Value its signed value. It opens at a unit
+// cost of UnitAmt where the method keeps one average ("MA", "SC": the
+// average carried forward), else at Value / SignedQty (exact, where UnitAmt
+// is rounded to the cent). Above zero it is received at that cost, as
+// CostStockReceipt receives. Below zero it is issued, as CostStockIssue
+// issues, except where one average is kept and layer 1 holds nothing: the
+// layer is then left below zero at that cost, as the receipt that left stock
+// short would have left it, so that stock brought forward short keeps the
+// average it was short at.
 struct OpeningCost {
     // The unit cost to carry forward when Carried (a receipt, or an average
     // set), else the unit cost of the goods issued.
     double cost = 0;
     bool carried = false;
 };
-OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitCost);
+OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitAmt, double Value);
 // Marks the company's stock costs as needing a refresh (`prefer.rfshcost`).
 void MarkStockCostsStale();

@@ -260,32 +260,35 @@ TEST_F(StockCostingTest, OpeningBalancesOfEitherSign)
     struct Case {
         const char* method;
         double before;  // layer 1 at 4.00 before the opening
-        double qty, unit;
+        double qty, unit, value;
         double lot1, cost1, lot10;
         OpeningCost result;
     };
     const Case cases[] = {
-        {"MA", 0, 20, 3.17, 20, 3.17, 0, {3.17, true}},
-        {"MA", 0, -1, 25.00, -1, 25.00, 0, {25.00, true}},
-        {"MA", -2, -1, 25.00, -3, 25.00, 0, {25.00, true}},
+        // One average kept: at the unit amount, the average carried.
+        {"MA", 0, 20, 3.17, 63.30, 20, 3.17, 0, {3.17, true}},
+        {"MA", 0, -1, 25.00, 25.00, -1, 25.00, 0, {25.00, true}},
+        {"MA", -2, -1, 25.00, 25.00, -3, 25.00, 0, {25.00, true}},
         // Stock on hand: issued at its own average, which stays.
-        {"MA", 5, -1, 25.00, 4, 4.00, 0, {4.00, false}},
-        {"SC", 0, -1, -15.00, -1, -15.00, 0, {1.75, true}},
-        {"FIFO", 0, 2, -1.00, 2, -1.00, 0, {-1.00, true}},
+        {"MA", 5, -1, 25.00, 25.00, 4, 4.00, 0, {4.00, false}},
+        {"SC", 0, -1, -15.00, 15.00, -1, -15.00, 0, {1.75, true}},
+        // Otherwise at the value over the quantity, exact.
+        {"FIFO", 0, 24, 10.92, 262.00, 24, 262.00 / 24, 0, {262.00 / 24, true}},
+        {"FIFO", 0, 2, -1.00, -2.00, 2, -1.00, 0, {-1.00, true}},
         // Issued out of layers that hold nothing: layer 10 goes short.
-        {"FIFO", 0, -1, -25.00, 0, 0, -1, {1.10, false}},
-        {"FIFO", 5, -1, -25.00, 4, 4.00, 0, {4.00, false}},
+        {"FIFO", 0, -1, -25.00, 25.00, 0, 0, -1, {1.10, false}},
+        {"FIFO", 5, -1, -25.00, 25.00, 4, 4.00, 0, {4.00, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.before) + " " + std::to_string(c.qty));
         resetLayers();
         use(c.method);
         if (c.before != 0) sql("update stokdat set lot1=:l, cost1=4.00 where record=:r", {{"l", c.before}, {"r", item}});
-        const OpeningCost r = CostStockOpening(item, c.qty, c.unit);
-        EXPECT_DOUBLE_EQ(r.cost, c.result.cost);
+        const OpeningCost r = CostStockOpening(item, c.qty, c.unit, c.value);
+        EXPECT_NEAR(r.cost, c.result.cost, 0.00005);
         EXPECT_EQ(r.carried, c.result.carried);
         EXPECT_DOUBLE_EQ(lot(1), c.lot1);
-        EXPECT_DOUBLE_EQ(cost(1), c.cost1);
+        EXPECT_NEAR(cost(1), c.cost1, 0.00005);
         EXPECT_DOUBLE_EQ(lot(10), c.lot10);
     }
 }
