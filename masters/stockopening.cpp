@@ -15,6 +15,18 @@
 
 double StockOpeningNetAmount(double Qty, double UnitAmt) { return RoundDecimals(2, UnitAmt * Qty); }
 
+double EditedStockOpeningNetAmount(double Qty, double UnitAmt, const std::optional<StockOpeningFigures>& Opened)
+{
+    if (Opened && Qty == Opened->qty && UnitAmt == Opened->unitamt) return Opened->netamt;
+    return StockOpeningNetAmount(Qty, UnitAmt);
+}
+
+QString CheckStockOpeningUnitAmount(double UnitAmt, const std::optional<StockOpeningFigures>& Opened)
+{
+    if (UnitAmt < 0.0 && !(Opened && UnitAmt == Opened->unitamt)) return QStringLiteral("Value cannot be negative");
+    return QString();
+}
+
 StockItemCheck CheckOpeningStockCode(const QString& Code)
 {
     StockItemCheck out;

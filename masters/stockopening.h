@@ -10,12 +10,29 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class DataSet;
 }
 
 // The net amount of an opening row: quantity times unit amount, to the cent.
 double StockOpeningNetAmount(double Qty, double UnitAmt);
+
+// An opening row's figures as they were when it was opened for a change.
+struct StockOpeningFigures {
+    double qty = 0, unitamt = 0, netamt = 0;
+};
+// The net amount a row is to carry once edited: its stored amount while its
+// quantity and unit amount are still those it was opened with (a
+// brought-forward row carries its value at the date, which its unit amount,
+// rounded to the cent, does not give back), else StockOpeningNetAmount. A
+// new row has no Opened.
+double EditedStockOpeningNetAmount(double Qty, double UnitAmt, const std::optional<StockOpeningFigures>& Opened);
+// "Value cannot be negative" for a negative unit amount the user typed;
+// empty for the one the row was opened with (a brought-forward row of stock
+// below zero worth more than nothing carries one) and for any other.
+QString CheckStockOpeningUnitAmount(double UnitAmt, const std::optional<StockOpeningFigures>& Opened);
 
 // A stock item found by its code, or else by its barcode (code then holds
 // the item's code). Error: "Blank code not allowed", "Code is not valid" (no

@@ -119,13 +119,7 @@ TfrmStkobdet::TfrmStkobdet(int Tag, QWidget* parent) : ui::LineDetailForm(parent
     });
     addField(edtUnitamt, [this] {
         computeNet();
-        // A brought-forward row of stock below zero worth more than nothing
-        // carries a negative unit amount: kept as it came, it is no amount
-        // the user typed.
-        const double unitamt = edtUnitamt->value();
-        if (unitamt < 0.0 && !(opened_.held && unitamt == opened_.unitamt))
-            return QStringLiteral("Value cannot be negative");
-        return QString();
+        return CheckStockOpeningUnitAmount(edtUnitamt->value(), opened_);
     });
     addField(datExpdate, [this] {
         if (datExpdate->isBlank()) return QString();
@@ -191,7 +185,7 @@ void TfrmStkobdet::startLine()
     edtUnitamt->setValue(1.0);
     edtNetamt->setValue(1.0);
     datExpdate->setDate(QDate());
-    opened_ = {};
+    opened_.reset();
 }
 
 void TfrmStkobdet::showLine()
@@ -206,7 +200,7 @@ void TfrmStkobdet::showLine()
     edtUnitamt->setValue(q.fieldByName(QStringLiteral("unitamt")).asFloat());
     edtNetamt->setValue(q.fieldByName(QStringLiteral("netamt")).asFloat());
     // As the boxes hold them, so that a box left as it was compares equal.
-    opened_ = {.held = true, .qty = edtQty->value(), .unitamt = edtUnitamt->value(), .netamt = edtNetamt->value()};
+    opened_ = StockOpeningFigures{.qty = edtQty->value(), .unitamt = edtUnitamt->value(), .netamt = edtNetamt->value()};
     const QDate expiry = q.fieldByName(QStringLiteral("expdate")).asDate();
     datExpdate->setDate(expiry.isValid() && expiry >= QDate(1900, 1, 1) ? expiry : QDate());
 }
@@ -214,9 +208,7 @@ void TfrmStkobdet::showLine()
 
 double TfrmStkobdet::netAmount() const
 {
-    const double qty = edtQty->value(), unitamt = edtUnitamt->value();
-    if (opened_.held && qty == opened_.qty && unitamt == opened_.unitamt) return opened_.netamt;
-    return StockOpeningNetAmount(qty, unitamt);
+    return EditedStockOpeningNetAmount(edtQty->value(), edtUnitamt->value(), opened_);
 }
 
 void TfrmStkobdet::computeNet() { edtNetamt->setValue(netAmount()); }

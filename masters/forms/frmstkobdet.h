@@ -2,6 +2,7 @@
 // TfrmStkobdet: one row of the stock opening list, added (Tag 1001905),
 // changed (1001910) or displayed (any other Tag).
 
+#include "masters/stockopening.h"
 #include "platform/ui/widgets/linedetailform.h"
 
 #include <QDate>
@@ -46,19 +47,11 @@ private:
     QString checkCode();
     void lookup();
     void showItem(int Record);
-    // The net amount the row is to carry: quantity times unit amount, to
-    // the cent, unless both are still those the row was opened with.
     double netAmount() const;
     void computeNet();
 
     int stkrecno_ = 0;
-    // The row as it was opened for a change or shown (none while adding). A
-    // row whose quantity and unit amount the user left as they were keeps
-    // its stored amount: a brought-forward row carries its value at the
-    // date, which its unit amount, rounded to the cent, does not give back.
-    struct Opened {
-        bool held = false;
-        double qty = 0, unitamt = 0, netamt = 0;
-    } opened_;
+    // The row as it was opened for a change or shown (none while adding).
+    std::optional<StockOpeningFigures> opened_;
     QDate lastDate_;  // the date of the row last written, for the next one
 };

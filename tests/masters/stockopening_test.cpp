@@ -87,6 +87,32 @@ TEST_F(StockOpeningTest, NetAmountIsRoundedToCents)
     EXPECT_EQ(StockOpeningNetAmount(-3, 1.005), -3.02);
 }
 
+// An edited row keeps its stored amount while its quantity and unit amount
+// are those it was opened with; a negative unit amount passes only as it
+// came.
+TEST_F(StockOpeningTest, AnEditedRowKeepsItsAmountAndItsOwnNegativeUnitAmount)
+{
+    const StockOpeningFigures forward{24, 10.92, 262.00}, below{-1, -25.00, 25.00};
+    struct Case {
+        std::optional<StockOpeningFigures> opened;
+        double qty, unitamt, netamt;
+        const char* unitCheck;
+    } cases[] = {
+        {forward, 24, 10.92, 262.00, ""},
+        {forward, 25, 10.92, 273.00, ""},
+        {forward, 24, 10.90, 261.60, ""},
+        {below, -1, -25.00, 25.00, ""},
+        {below, -1, -24.00, 24.00, "Value cannot be negative"},
+        {std::nullopt, 24, 10.92, 262.08, ""},
+        {std::nullopt, 1, -1.00, -1.00, "Value cannot be negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.qty) + " at " + std::to_string(c.unitamt));
+        EXPECT_DOUBLE_EQ(EditedStockOpeningNetAmount(c.qty, c.unitamt, c.opened), c.netamt);
+        EXPECT_EQ(CheckStockOpeningUnitAmount(c.unitamt, c.opened), c.unitCheck);
+    }
+}
+
 TEST_F(StockOpeningTest, SavingTakesBackTheOldQuantitiesAndPostsTheNew)
 {
     add("A", 10, 2);
