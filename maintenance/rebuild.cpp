@@ -111,13 +111,25 @@ void RemovePostedData(RebuildRun& Run)
         {"Resetting sold and returned quantities in creditors' consignments...",
          "update csncrct2 set qtysold=0.00, qtyretn=0.00; "},
     };
+    // What no document can post again stays: the stock receipts' own
+    // movements, and the return of consigned goods that an invoice made
+    // from consignment sales posted, where a closing that brought the books
+    // forward has removed that invoice (every invoice dated up to it), its
+    // consolidation leaving the return standing beside the delivery it
+    // offsets.
+    const QDate closedUpTo = ReadClosedYear().broughtForwardUpTo;
     for (const auto& s : steps) {
         step(Run, QLatin1String(s.line));
-        cdata::execute(QLatin1String(s.sql));
+        if (QLatin1String(s.sql).startsWith(QLatin1String("delete from stokmove")) && closedUpTo.isValid()) {
+            cdata::execute(QStringLiteral("delete from stokmove where trantype<>'STRCT' and "
+                                          "not (trantype='CSNS' and trandate<=:dClosed); "),
+                           {{QStringLiteral("dClosed"), closedUpTo}});
+        } else {
+            cdata::execute(QLatin1String(s.sql));
+        }
         stepDone(Run);
     }
-    // The stock that the stock receipts moved stays on hand: their own
-    // movements are kept, not posted again.
+    // The stock that the movements kept moved stays on hand.
     cdata::execute(QStringLiteral(
         "update stokdat set qtyonhand=(select coalesce(sum(if(isin,qty,-qty)),0) from stokmove "
         "where stokmove.stkrecno=stokdat.record) where record in (select stkrecno from stokmove)"));

@@ -216,6 +216,7 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                     if (Options.AtDate && trandate.isValid() && trandate <= Options.ValueUpTo) {
                         atDate.value += IfThenFloat(isin, w, -w);
                         atDate.average = t.A;
+                        atDate.issueCost = StockIssueCostNow(stkrecno);
                     }
                 }
             }

@@ -26,6 +26,9 @@ class JobReport;
 struct StockAtDate {
     double value = 0;
     double average = 0;
+    // The unit cost its next issue would have taken from the layers as they
+    // stood (StockIssueCostNow): what stock short at the day was short at.
+    double issueCost = 0;
 };
 
 // The two uses of one replay: the stand-alone refresh and the rebuild's last

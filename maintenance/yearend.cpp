@@ -23,7 +23,12 @@ const char* const kDefaultAccounts[] = {"defdrctrl",     "defsales",       "defs
 
 // The consignment documents stay after a closing and the rebuild posts
 // their movements again: they are no part of a consolidation.
-const QString kNotConsignment = QStringLiteral(" and not coalesce(trantype,'') in ('CSN','CSNR','CSNCRCT','CSNCR')");
+// What a consolidation takes in: every movement but those that move a
+// quantity without value, which the cost layers never held.
+QString notConsignment()
+{
+    return QStringLiteral(" and not coalesce(trantype,'') in (") + UnconsolidatedConsignmentCodesSql() + QStringLiteral(")");
+}
 
 QVariantMap dateParam(const QDate& C)
 {
@@ -304,7 +309,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     Report.status(QStringLiteral("Extracting Consolidated Transactions..."));
     struct Item {
         int stkrecno;
-        double qty, value, average;
+        double qty, value, average, issueCost;
         bool costed;
     };
     std::vector<Item> items;
@@ -312,7 +317,7 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
         db::Cursor c(cdata::database(),
                      QStringLiteral("select stkrecno, sum(if(isin,qty,-qty)) as qty, sum(if(isin,netamt,-netamt)) as netamt from "
                                     "stokmove where trandate<=:dDate") +
-                         kNotConsignment + QStringLiteral(" group by stkrecno "),
+                         notConsignment() + QStringLiteral(" group by stkrecno "),
                      dateParam(C));
         while (c.next()) {
             const int item = c.value(0).toInt();
@@ -320,9 +325,9 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
             // comes forward at the amounts its movements carry.
             const auto costed = atDate.constFind(item);
             if (costed == atDate.cend()) {
-                items.push_back({item, c.value(1).toDouble(), c.value(2).toDouble(), 0.0, false});
+                items.push_back({item, c.value(1).toDouble(), c.value(2).toDouble(), 0.0, 0.0, false});
             } else {
-                items.push_back({item, c.value(1).toDouble(), costed->value, costed->average, true});
+                items.push_back({item, c.value(1).toDouble(), costed->value, costed->average, costed->issueCost, true});
             }
         }
     }
@@ -330,9 +335,11 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
     // them again and no road changes them.
     RecordStockConsolidation(C);
     Report.status(QStringLiteral("Removing Transactions Up To Date Specified..."));
-    cdata::execute(QStringLiteral("delete from stokmove where trandate<=:dDate") + kNotConsignment, dateParam(C));
+    cdata::execute(QStringLiteral("delete from stokmove where trandate<=:dDate") + notConsignment(), dateParam(C));
     Report.status(QStringLiteral("Inserting Opening Balances..."));
-    const bool movingAverage = CurrentStockCostMethod() == StockCostMethod::Average;
+    const StockCostMethod method = CurrentStockCostMethod();
+    const bool movingAverage = method == StockCostMethod::Average;
+    const bool layered = method == StockCostMethod::Fifo || method == StockCostMethod::Lifo;
     gauge(Report, ui::GaugeCommand::Max, static_cast<int>(items.size()));
     int done = 0;
     for (const Item& i : items) {
@@ -343,17 +350,23 @@ void ConsolidateStock(ui::JobReport& Report, const QDate& C, const QString& Capt
         const QVariantMap item{{QStringLiteral("nRecord"), i.stkrecno}};
         const QVariant onHand = cdata::scalar(QStringLiteral("select qtyonhand from stokdat where record=:nRecord"), item);
         // Quantity and value with their own signs: stock sold before it was
-        // bought may stand below zero and still be worth something. Under
-        // the moving average the unit amount is the average as the method
-        // carried it (rounded at each receipt, not the value over the
-        // quantity), so that what is issued later costs what it would have
-        // cost without the bring-forward.
+        // bought may stand below zero and still be worth something. The
+        // unit amount is the cost the method carries where the opening
+        // cannot be valued at its average: under the moving average the
+        // average as the method carried it (rounded at each receipt, not the
+        // value over the quantity), and under FIFO and LIFO for stock short
+        // at the date the cost its next issue would have taken, so that what
+        // is issued later costs what it would have cost without the
+        // bring-forward.
+        double unitamt = RoundDecimals(2, i.value / i.qty);
+        if (i.costed && movingAverage) unitamt = i.average;
+        if (i.costed && layered && i.qty < 0) unitamt = i.issueCost;
         PostStockMovement(PlanOpeningStock({.stkrecno = i.stkrecno,
                                             .trandate = C.addDays(1),
                                             .ref = QStringLiteral("*B/F*"),
                                             .desc = QStringLiteral("Brought Forward"),
                                             .qty = i.qty,
-                                            .unitamt = i.costed && movingAverage ? i.average : RoundDecimals(2, i.value / i.qty),
+                                            .unitamt = unitamt,
                                             .netamt = RoundDecimals(2, i.value)}));
         cdata::execute(QStringLiteral("update stokdat set qtyonhand=:nQty where record=:nRecord"),
                        {{QStringLiteral("nQty"), onHand}, {QStringLiteral("nRecord"), i.stkrecno}});

@@ -112,9 +112,26 @@ void RecordStockConsolidation(const QDate& CloseDate)
     cdata::insert(S("stkclose"), {{S("closedate"), CloseDate}});
 }
 
+namespace {
+// Every code the cost refresh and the rebuild replay as a consignment
+// movement: deliveries and their returns and sales, receipts from creditors
+// and their returns, under either set of names the replays know.
+const char* const kUnconsolidatedConsignment[] = {"CSN",   "CSNS",     "CSNR",    "CSNCRCT",
+                                                  "CSNCS", "CSNCR",    "CSNCSALE", "CSNCRETN"};
+}  // namespace
+
 bool IsUnconsolidatedConsignmentCode(const QString& TranType)
 {
-    return isOneOf(TranType.trimmed(), {"CSN", "CSNR", "CSNCRCT", "CSNCR"});
+    const QString t = TranType.trimmed();
+    return std::any_of(std::begin(kUnconsolidatedConsignment), std::end(kUnconsolidatedConsignment),
+                       [&t](const char* c) { return t == QLatin1String(c); });
+}
+
+QString UnconsolidatedConsignmentCodesSql()
+{
+    QStringList codes;
+    for (const char* c : kUnconsolidatedConsignment) codes << QLatin1Char('\'') + QLatin1String(c) + QLatin1Char('\'');
+    return codes.join(QLatin1Char(','));
 }
 
 void ApplyStockConsolidation(QVector<StockMovement>& Moves, const ClosedYear& Closed)

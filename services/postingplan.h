@@ -71,9 +71,16 @@ ClosedYear ReadClosedYear();
 void RecordYearEndClosing(const QDate& CloseDate, bool KeepData);
 // Records a stock bring-forward (inside its job's transaction).
 void RecordStockConsolidation(const QDate& CloseDate);
-// The consignment movements no stock consolidation takes in: deliveries and
-// returns of either side, which stay with their documents.
+// The consignment movements no stock consolidation takes in: every movement
+// that moves a quantity without value, of either side (deliveries, returns,
+// receipts, and the return of the consigned goods an invoice made from
+// consignment sales posts before its own issue). The cost layers never held
+// these quantities, so a consolidation that values what the layers hold
+// leaves them standing together: a delivery and the movement that offsets it
+// stay side by side, and the opening holds what the layers held.
 bool IsUnconsolidatedConsignmentCode(const QString& TranType);
+// The same codes as an SQL list for "trantype in (...)".
+QString UnconsolidatedConsignmentCodesSql();
 // Drops from Moves what a stock consolidation took in.
 void ApplyStockConsolidation(QVector<StockMovement>& Moves, const ClosedYear& Closed);
 // Drops the rows a bring-forward closing carries, and re-points the

@@ -168,6 +168,12 @@ std::array<int, 10> issueOrder(Method m)
     return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 }
 
+// The layer an issue drives below zero once the layers are exhausted.
+int fallbackLayer(Method m)
+{
+    return m == Method::Fifo ? 10 : 1;
+}
+
 }  // namespace
 
 StockCostingRun::StockCostingRun()
@@ -287,8 +293,7 @@ double CostStockIssue(int StkRecNo, double Qty)
         if (rest > 0) {
             // The layers are exhausted (or the method keeps one layer): the
             // fallback layer goes negative.
-            int fallback = 1;
-            if (method == Method::Fifo) fallback = 10;
+            const int fallback = fallbackLayer(method);
             l.lot[fallback] -= rest;
             result = value > 0 ? R(quotient(value, taken + rest)) : l.cost[fallback];
         }
@@ -331,23 +336,53 @@ OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitAmt, dou
     if (SignedQty == 0) return {};
     const Method method = currentMethod();
     const bool oneAverage = method == Method::Average || method == Method::Standard;
-    const double UnitCost = oneAverage ? UnitAmt : Value / SignedQty;
-    if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, UnitCost), true};
-    if (oneAverage) {
-        double result = 0;
-        bool set = false;
-        const bool found = withItem(StkRecNo, [&](Layers& l) {
-            if (l.lot[1] > 0) return false;
-            l.lot[1] += SignedQty;
-            l.cost[1] = UnitCost;
-            result = method == Method::Average ? l.cost[1] : l.stdcost;
-            set = true;
-            return true;
-        });
-        if (!found) return {};
-        if (set) return {result, true};
-    }
+    if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, oneAverage ? UnitAmt : Value / SignedQty), true};
+    // Below zero with nothing in the layers to issue from: the layer an
+    // issue drives below zero (layer 1 where one average is kept, else the
+    // last layer issues fall back on) is left short at the opening's unit
+    // amount, the cost the stock was short at, so that what is issued or
+    // received later costs what it would have cost without the
+    // consolidation.
+    double result = 0;
+    bool set = false;
+    const bool found = withItem(StkRecNo, [&](Layers& l) {
+        for (int i = 1; i <= 10; ++i) {
+            if (l.lot[i] > 0) return false;
+        }
+        const int shortLayer = fallbackLayer(method);
+        l.lot[shortLayer] += SignedQty;
+        l.cost[shortLayer] = UnitAmt;
+        result = method == Method::Standard ? l.stdcost : l.cost[shortLayer];
+        set = true;
+        return true;
+    });
+    if (!found) return {};
+    if (set) return {result, true};
     return {CostStockIssue(StkRecNo, -SignedQty), false};
+}
+
+double StockIssueCostNow(int StkRecNo)
+{
+    const Method method = currentMethod();
+    double result = 0;
+    const bool found = withItem(StkRecNo, [&](Layers& l) {
+        if (method == Method::Standard) {
+            result = l.stdcost;
+            return false;
+        }
+        if (method == Method::Fifo || method == Method::Lifo) {
+            for (int i : issueOrder(method)) {
+                if (l.lot[i] > 0) {
+                    result = l.cost[i];
+                    break;
+                }
+            }
+        }
+        if (result == 0) result = l.cost[fallbackLayer(method)];
+        if (result == 0) result = l.avgcost;
+        return false;
+    });
+    return found ? result : 0.0;
 }
 
 StockCostMethod CurrentStockCostMethod()

@@ -58,15 +58,16 @@ enum class StockCostMethod { Fifo, Lifo, Average, Standard };
 StockCostMethod CurrentStockCostMethod();
 
 // An opening balance into the layers: SignedQty its quantity with its sign,
-// UnitAmt its unit amount and Value its signed value. It opens at a unit
-// cost of UnitAmt where the method keeps one average ("MA", "SC": the
-// average carried forward), else at Value / SignedQty (exact, where UnitAmt
-// is rounded to the cent). Above zero it is received at that cost, as
-// CostStockReceipt receives. Below zero it is issued, as CostStockIssue
-// issues, except where one average is kept and layer 1 holds nothing: the
-// layer is then left below zero at that cost, as the receipt that left stock
-// short would have left it, so that stock brought forward short keeps the
-// average it was short at.
+// UnitAmt its unit amount and Value its signed value. Above zero it is
+// received, as CostStockReceipt receives, at a unit cost of UnitAmt where
+// the method keeps one average ("MA", "SC": the average carried forward),
+// else at Value / SignedQty (exact, where UnitAmt is rounded to the cent).
+// Below zero, where no layer holds anything, the layer issues fall back on
+// (layer 1, or layer 10 under "FIFO") is left below zero at UnitAmt, the
+// cost the stock was short at (what its next issue would have cost), so
+// that stock brought forward short is issued and received later as it
+// would have been without the consolidation; where a layer holds stock it
+// is issued, as CostStockIssue issues.
 struct OpeningCost {
     // The unit cost to carry forward when Carried (a receipt, or an average
     // set), else the unit cost of the goods issued.
@@ -74,5 +75,11 @@ struct OpeningCost {
     bool carried = false;
 };
 OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitAmt, double Value);
+// The unit cost the item's next issue would take from its layers as they
+// stand, the layers left as they are: under FIFO and LIFO the first layer in
+// the order issues take them that holds stock, else the layer issues fall
+// back on; under the moving average layer 1; a cost of 0 gives `avgcost`, as
+// an issue gives; under standard cost `stdcost`.
+double StockIssueCostNow(int StkRecNo);
 // Marks the company's stock costs as needing a refresh (`prefer.rfshcost`).
 void MarkStockCostsStale();

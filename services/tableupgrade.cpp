@@ -4,6 +4,7 @@
 #include "platform/db/dialect.h"
 #include "services/folderschema.h"
 #include "services/passwords.h"
+#include "services/postingplan.h"
 
 #include <QDate>
 
@@ -766,13 +767,17 @@ void recordEarlierClosing(const FolderSchema& folder)
     } ledgers[] = {{"gledger", "not ob"},
                    {"arledger", "not ob"},
                    {"apledger", "not ob"},
-                   {"stokmove", "not ob and not coalesce(trantype,'') in ('CSN', 'CSNR', 'CSNCRCT', 'CSNCR')"}};
+                   {"stokmove", nullptr}};
+    // The stock movements a consolidation takes in: all but those that
+    // move a quantity without value.
+    const QString consolidated =
+        QStringLiteral("not ob and not coalesce(trantype,'') in (") + UnconsolidatedConsignmentCodesSql() + QStringLiteral(")");
     bool postings = false;
     for (const auto& l : ledgers) {
         if (postings || !folder.exists(QLatin1String(l.table))) continue;
         postings = folder
                        .run(QStringLiteral("select count(*) from %1 where trandate<=:dClose and %2")
-                                .arg(QLatin1String(l.table), QLatin1String(l.rows)),
+                                .arg(QLatin1String(l.table), l.rows ? QString::fromLatin1(l.rows) : consolidated),
                             {{QStringLiteral("dClose"), closed}})
                        .rows.first()
                        .value(0)

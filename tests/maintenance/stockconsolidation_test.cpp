@@ -13,6 +13,8 @@
 #include "core/dtaqry.h"
 #include "core/modulecodes.h"
 #include "core/utils.h"
+#include "documents/consignmentjobs.h"
+#include "documents/consignments.h"
 #include "documents/stockadjustments.h"
 #include "ledger/gltransactions.h"
 #include "maintenance/rebuild.h"
@@ -449,9 +451,10 @@ protected:
     }
     void afterTheDate()
     {
-        // Issued short again before anything comes in: at the average it
-        // was short at.
-        if (oneAverage()) save(request(DocKind::SalesInvoice, "D001", {line(item1, 1, 20.00, 0)}), QDate(2024, 7, 5));
+        // Issued short again before anything comes in: at the cost it was
+        // short at (the average, or under FIFO and LIFO the 25.00 the
+        // purchase left in the layers beside the shortfall).
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 1, 20.00, 0)}), QDate(2024, 7, 5));
         save(request(DocKind::ApInvoice, "C001", {line(item1, 5, 10.00, 0, PUR), line(item2, 2, 1.50, 0, PUR)}, "PI-4"),
              QDate(2024, 8, 1));
         if (oneAverage())
@@ -480,8 +483,9 @@ TEST_P(StockSigns, EveryQuantityAndValueIsAsWithoutTheJob)
         {"MA", {"ITEM1 -1.00 25.00", "ITEM2 2.00 2.00", "ITEM3 20.00 63.30"}},
         {"SC", {"ITEM1 -1.00 15.00", "ITEM2 2.00 -2.00", "ITEM3 20.00 63.30"}}};
     const QHash<QString, QStringList> afterwards{
-        {"FIFO", {"ITEM1 4.00 75.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
-        {"LIFO", {"ITEM1 4.00 75.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
+        // ITEM1: -1 worth 25.00, 1 sold at 25.00, 5 bought at 10.00.
+        {"FIFO", {"ITEM1 3.00 50.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
+        {"LIFO", {"ITEM1 3.00 50.00", "ITEM2 4.00 5.00", "ITEM3 20.00 63.30"}},
         // Issued short at 25.00, as it was short at; 5 of ITEM3 at 3.17.
         {"MA", {"ITEM1 3.00 50.00", "ITEM2 3.00 3.75", "ITEM3 15.00 47.45"}},
         {"SC", {"ITEM1 3.00 60.00", "ITEM2 3.00 -4.00", "ITEM3 15.00 48.30"}}};
@@ -523,8 +527,178 @@ TEST_P(StockSigns, EveryQuantityAndValueIsAsWithoutTheJob)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCostingMethodAndRoad, StockSigns,
-                         ::testing::Values("FIFO", "FIFO:bring forward", "FIFO:closing", "LIFO:bring forward", "MA",
+                         ::testing::Values("FIFO", "FIFO:bring forward", "FIFO:closing", "LIFO", "LIFO:bring forward",
+                                           "LIFO:closing", "MA",
                                            "MA:bring forward", "MA:closing", "SC", "SC:bring forward", "SC:closing"));
+
+// Consigned goods through a consolidation. ITEM1 is bought (10 at 5.00)
+// and sent out on two deliveries: DA's 4 are sold and invoiced before the
+// date, DB's 3 are 1 returned, 1 sold and invoiced before the date and 1
+// after it. ITEM2, creditors' consignment stock, is bought too (10 at 2.00),
+// 5 more come in on a creditor's receipt, 3 are sold (extracted and
+// numbered as the creditor's sale) and 1 goes back to the creditor. At the
+// date the layers hold ITEM1 5 at 5.00 and ITEM2 7 at 2.00, whatever lies on
+// consignment; brought forward or not, every later sale costs the same and
+// the consignment lines keep their quantities.
+class StockConsignments : public StockConsolidation {
+protected:
+    void SetUp() override
+    {
+        StockConsolidation::SetUp();
+        sql("update stokdat set iscsnc=True where record=:r", {{"r", item2}});
+    }
+    CsnLine csnLine(int item, double qty, qint64 csn = 0)
+    {
+        CsnLine l;
+        l.stkrecno = item;
+        l.maindesc = scalar("select code from stokdat where record=:r", {{"r", item}}).toString() + " name";
+        l.qty = qty;
+        l.csnrecno = static_cast<int>(csn);
+        return l;
+    }
+    qint64 saveCsn(CsnKind kind, int party, const QDate& date, const QVector<CsnLine>& lines, const QString& tranno = {})
+    {
+        CsnHeader h;
+        h.arprecno = party;
+        h.date = date;
+        h.tranno = tranno;
+        const CsnSaveResult r = SaveConsignmentDocument(kind, h, lines, true);
+        EXPECT_GT(r.record, 0);
+        return r.record;
+    }
+    // A debtors' consignment sale of one line, invoiced by the invoice
+    // generation, dated like the sale.
+    void sellOnConsignment(qint64 delivery, double qty, const QDate& date)
+    {
+        CsnLine sold = csnLine(item1, qty, delivery);
+        sold.unitp = 20.00;
+        sold.glrecno = S;
+        ComputeCsnSaleLineAmounts(sold, 0.0);
+        saveCsn(CsnKind::DebtorSale, debtor, date, {sold});
+        ui::SyncJobRunner runner;
+        const ConsignmentInvoiceCriteria criteria{{}, {}, date, date, 3, "Generate Invoices"};
+        ASSERT_TRUE(runner.run(options, [&](ui::JobReport& r) { GenerateConsignmentInvoices(r, criteria); }).committed());
+    }
+    void upToTheDate()
+    {
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 10, 5.00, 0, PUR), line(item2, 10, 2.00, 0, PUR)}, "PI-1"),
+             QDate(2024, 4, 2));
+        const qint64 da = save(request(DocKind::Consignment, "D001", {line(item1, 4, 20.00, 0)}), QDate(2024, 4, 3)).record;
+        db = save(request(DocKind::Consignment, "D001", {line(item1, 3, 20.00, 0)}), QDate(2024, 4, 4)).record;
+        sellOnConsignment(da, 4, QDate(2024, 4, 5));
+        saveCsn(CsnKind::DebtorReturn, debtor, QDate(2024, 4, 6), {csnLine(item1, 1, db)});
+        sellOnConsignment(db, 1, QDate(2024, 4, 8));
+        const qint64 receipt = saveCsn(CsnKind::CreditorReceipt, creditor, QDate(2024, 4, 9), {csnLine(item2, 5)}, "CR-1");
+        save(request(DocKind::SalesInvoice, "D001", {line(item2, 3, 8.00, 0)}), QDate(2024, 4, 10));
+        ui::SyncJobRunner runner;
+        ASSERT_TRUE(runner
+                        .run(options, [](ui::JobReport& r) {
+                            ExtractCreditorConsignmentSales(r, QDate(2024, 4, 12), QStringLiteral("csnextract.dat"));
+                        })
+                        .committed());
+        ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { AssignCreditorConsignmentSaleNumbers(r); }).committed());
+        saveCsn(CsnKind::CreditorReturn, creditor, QDate(2024, 4, 15), {csnLine(item2, 1, receipt)});
+    }
+    void afterTheDate()
+    {
+        sellOnConsignment(db, 1, QDate(2024, 7, 5));
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 3, 20.00, 0)}), QDate(2024, 8, 1));
+        save(request(DocKind::SalesInvoice, "D001", {line(item2, 4, 8.00, 0)}), QDate(2024, 8, 2));
+        save(request(DocKind::ApInvoice, "C001", {line(item1, 10, 8.00, 0, PUR), line(item2, 5, 3.50, 0, PUR)}, "PI-2"),
+             QDate(2024, 9, 1));
+        save(request(DocKind::SalesInvoice, "D001", {line(item1, 5, 20.00, 0), line(item2, 4, 8.00, 0)}),
+             QDate(2024, 10, 1));
+    }
+    // What each sale after the date cost: "dd/mm CODE amount".
+    QString laterCosts()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select m.trandate, s.code, m.netamt from stokmove m join stokdat s on "
+                                    "s.record=m.stkrecno where m.trantype='INV' and m.trandate>:d order by m.trandate, s.code",
+                                    {{"d", C}})
+                                    .rows)
+            out << QStringLiteral("%1 %2 %3").arg(r[0].toDate().toString("dd/MM"), r[1].toString()).arg(r[2].toDouble(), 0, 'f', 2);
+        return out.join(" | ");
+    }
+    // Every consignment line's quantities: "table stock qty sold returned".
+    QString consignmentLines()
+    {
+        QStringList out;
+        for (const char* t : {"consign2", "csncrct2"})
+            for (const db::Row& r : sql(QStringLiteral("select stkrecno, qty, qtysold, qtyretn from %1 order by record")
+                                            .arg(QLatin1String(t)))
+                                        .rows)
+                out << QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(QLatin1String(t))
+                           .arg(r[0].toInt())
+                           .arg(r[1].toDouble(), 0, 'f', 2)
+                           .arg(r[2].toDouble(), 0, 'f', 2)
+                           .arg(r[3].toDouble(), 0, 'f', 2);
+        return out.join(" | ");
+    }
+    QString shownFigures() { return figures().join(" | "); }
+    qint64 db = 0;
+};
+
+TEST_P(StockConsignments, EveryCostAndQuantityIsAsWithoutTheJob)
+{
+    // At the date: ITEM1 5 at 5.00 in the layers, 1 of them out on DB, so 4
+    // on hand; ITEM2 7 at 2.00 in the layers (the sale of 3 came out of
+    // them) and the creditor's 5 less the 1 sent back: 11 on hand.
+    const QString atTheDate = "ITEM1 4.00 25.00 | ITEM2 11.00 14.00";
+    // After it. ITEM1: 1 (DB's last) at 5.00, 3 at 5.00, 10 bought at 8.00,
+    // 5 sold: FIFO 1 x 5.00 + 4 x 8.00 = 37.00, LIFO 5 x 8.00 = 40.00, MA
+    // at R((5.00 + 80.00) / 11) = 7.73, 38.65. ITEM2: 4 at 2.00, 5 bought at
+    // 3.50, 4 sold: FIFO 3 x 2.00 + 3.50 = 9.50 at R(9.50 / 4) = 2.38 a
+    // unit, 9.52; LIFO 4 x 3.50 = 14.00; MA at R((6.00 + 17.50) / 8) = 2.94,
+    // 11.76.
+    const QString before = "05/07 ITEM1 5.00 | 01/08 ITEM1 15.00 | 02/08 ITEM2 8.00 | ";
+    const QHash<QString, QString> costs{{"FIFO", before + "01/10 ITEM1 37.00 | 01/10 ITEM2 9.52"},
+                                        {"LIFO", before + "01/10 ITEM1 40.00 | 01/10 ITEM2 14.00"},
+                                        {"MA", before + "01/10 ITEM1 38.65 | 01/10 ITEM2 11.76"}};
+    const QHash<QString, QString> afterwards{{"FIFO", "ITEM1 6.00 48.00 | ITEM2 8.00 13.98"},
+                                             {"LIFO", "ITEM1 6.00 45.00 | ITEM2 8.00 9.50"},
+                                             {"MA", "ITEM1 6.00 46.35 | ITEM2 8.00 11.74"}};
+    upToTheDate();
+    refresh();
+    ASSERT_EQ(shownFigures(), atTheDate);
+    const QString lines = consignmentLines();
+
+    const QString road = variant();
+    if (road == QLatin1String("bring forward")) {
+        ASSERT_TRUE(bringForward(C).committed());
+    }
+    if (road == QLatin1String("closing")) {
+        closeBringingForward(C);
+        rebuild();  // as the main window does after the closing
+        sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31'");
+        Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
+    }
+    if (!road.isEmpty()) {
+        // What the layers held comes forward; the consignments stand.
+        EXPECT_EQ(broughtForward().join(" | "), "ITEM1 5.00 25.00 5.00 2024-07-01 | ITEM2 7.00 14.00 2.00 2024-07-01");
+        refresh();
+        EXPECT_EQ(shownFigures(), atTheDate);
+        EXPECT_EQ(consignmentLines(), lines);
+    }
+    afterTheDate();
+    refresh();
+    EXPECT_EQ(laterCosts(), costs.value(method()));
+    EXPECT_EQ(shownFigures(), afterwards.value(method()));
+    const QString linesAfter = consignmentLines();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rebuild();
+        refresh();
+        EXPECT_EQ(laterCosts(), costs.value(method()));
+        EXPECT_EQ(shownFigures(), afterwards.value(method()));
+        EXPECT_EQ(consignmentLines(), linesAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, StockConsignments,
+                         ::testing::Values("FIFO", "FIFO:bring forward", "FIFO:closing", "LIFO:bring forward",
+                                           "LIFO:closing", "MA", "MA:bring forward", "MA:closing"));
 
 // The stock reports after a consolidation, printed through the shipped
 // templates: the opening movement and the brought-forward row the movement

@@ -124,6 +124,13 @@ protected:
         return scalar(QStringLiteral("select cost%1 from stokdat where record=%2").arg(i).arg(item)).toDouble();
     }
 
+    QStringList layersNow()
+    {
+        QStringList out;
+        for (int i = 1; i <= 10; ++i) out << QString::number(lot(i)) + "@" + QString::number(cost(i));
+        return out;
+    }
+
     void resetLayers()
     {
         QStringList sets;
@@ -252,32 +259,36 @@ TEST_F(StockCostingTest, MovingAverageAndStandardCost)
 }
 
 // An opening balance: above zero a receipt at its cost; below zero an
-// issue, but where one average is kept and the layer holds nothing, the
-// layer is left short at the opening's cost, as the receipt that left the
-// stock short would have left it.
+// issue, but where the layers hold nothing the layer issues fall back on is
+// left short at the opening's unit amount, the cost the stock was short at,
+// as the movements that left the stock short would have left it.
 TEST_F(StockCostingTest, OpeningBalancesOfEitherSign)
 {
     struct Case {
         const char* method;
         double before;  // layer 1 at 4.00 before the opening
         double qty, unit, value;
-        double lot1, cost1, lot10;
+        double lot1, cost1, lot10, cost10;
         OpeningCost result;
     };
     const Case cases[] = {
         // One average kept: at the unit amount, the average carried.
-        {"MA", 0, 20, 3.17, 63.30, 20, 3.17, 0, {3.17, true}},
-        {"MA", 0, -1, 25.00, 25.00, -1, 25.00, 0, {25.00, true}},
-        {"MA", -2, -1, 25.00, 25.00, -3, 25.00, 0, {25.00, true}},
+        {"MA", 0, 20, 3.17, 63.30, 20, 3.17, 0, 0, {3.17, true}},
+        {"MA", 0, -1, 25.00, 25.00, -1, 25.00, 0, 0, {25.00, true}},
+        {"MA", -2, -1, 25.00, 25.00, -3, 25.00, 0, 0, {25.00, true}},
         // Stock on hand: issued at its own average, which stays.
-        {"MA", 5, -1, 25.00, 25.00, 4, 4.00, 0, {4.00, false}},
-        {"SC", 0, -1, -15.00, 15.00, -1, -15.00, 0, {1.75, true}},
-        // Otherwise at the value over the quantity, exact.
-        {"FIFO", 0, 24, 10.92, 262.00, 24, 262.00 / 24, 0, {262.00 / 24, true}},
-        {"FIFO", 0, 2, -1.00, -2.00, 2, -1.00, 0, {-1.00, true}},
-        // Issued out of layers that hold nothing: layer 10 goes short.
-        {"FIFO", 0, -1, -25.00, 25.00, 0, 0, -1, {1.10, false}},
-        {"FIFO", 5, -1, -25.00, 25.00, 4, 4.00, 0, {4.00, false}},
+        {"MA", 5, -1, 25.00, 25.00, 4, 4.00, 0, 0, {4.00, false}},
+        {"SC", 0, -1, -15.00, 15.00, -1, -15.00, 0, 0, {1.75, true}},
+        // Otherwise above zero at the value over the quantity, exact.
+        {"FIFO", 0, 24, 10.92, 262.00, 24, 262.00 / 24, 0, 0, {262.00 / 24, true}},
+        {"FIFO", 0, 2, -1.00, -2.00, 2, -1.00, 0, 0, {-1.00, true}},
+        // Short with layers that hold nothing: the fallback layer (10 under
+        // FIFO, 1 under LIFO) short at the cost it was short at.
+        {"FIFO", 0, -1, 25.00, 25.00, 0, 0, -1, 25.00, {25.00, true}},
+        {"LIFO", 0, -1, 25.00, 25.00, -1, 25.00, 0, 0, {25.00, true}},
+        {"LIFO", -2, -1, 25.00, 25.00, -3, 25.00, 0, 0, {25.00, true}},
+        // Stock on hand: issued from it.
+        {"FIFO", 5, -1, 25.00, 25.00, 4, 4.00, 0, 0, {4.00, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.before) + " " + std::to_string(c.qty));
@@ -290,6 +301,38 @@ TEST_F(StockCostingTest, OpeningBalancesOfEitherSign)
         EXPECT_DOUBLE_EQ(lot(1), c.lot1);
         EXPECT_NEAR(cost(1), c.cost1, 0.00005);
         EXPECT_DOUBLE_EQ(lot(10), c.lot10);
+        EXPECT_NEAR(cost(10), c.cost10, 0.00005);
+    }
+}
+
+// What the next issue would cost, the layers left as they are.
+TEST_F(StockCostingTest, TheNextIssuesCostLeavesTheLayers)
+{
+    struct Case {
+        const char* method;
+        const char* layers;  // "update stokdat set ..."
+        double cost;
+    };
+    const Case cases[] = {
+        // The first layer issues take that holds stock.
+        {"FIFO", "lot1=0, cost1=7.00, lot2=2, cost2=4.00, lot3=1, cost3=5.00", 4.00},
+        {"LIFO", "lot1=0, cost1=7.00, lot2=2, cost2=4.00, lot3=1, cost3=5.00", 5.00},
+        // None: the layer they fall back on, short.
+        {"FIFO", "lot1=0, cost1=7.00, lot10=-2, cost10=3.00", 3.00},
+        {"LIFO", "lot1=-2, cost1=3.00, lot2=0, cost2=7.00", 3.00},
+        {"MA", "lot1=-2, cost1=3.00", 3.00},
+        // No cost there either: the average cost, as an issue takes it.
+        {"FIFO", "lot10=-2, cost10=0, avgcost=1.25", 1.25},
+        {"SC", "lot1=2, cost1=3.00", 1.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.layers);
+        resetLayers();
+        use(c.method);
+        sql(QStringLiteral("update stokdat set %1 where record=:r").arg(QLatin1String(c.layers)), {{"r", item}});
+        const QStringList before = layersNow();
+        EXPECT_NEAR(StockIssueCostNow(item), c.cost, 0.00005);
+        EXPECT_EQ(layersNow(), before);
     }
 }
 
