@@ -610,7 +610,7 @@ protected:
              QDate(2024, 10, 1));
     }
     // What each sale after the date cost: "dd/mm CODE amount".
-    QString laterCosts()
+    std::string laterCosts()
     {
         QStringList out;
         for (const db::Row& r : sql("select m.trandate, s.code, m.netamt from stokmove m join stokdat s on "
@@ -618,10 +618,10 @@ protected:
                                     {{"d", C}})
                                     .rows)
             out << QStringLiteral("%1 %2 %3").arg(r[0].toDate().toString("dd/MM"), r[1].toString()).arg(r[2].toDouble(), 0, 'f', 2);
-        return out.join(" | ");
+        return out.join(" | ").toStdString();
     }
     // Every consignment line's quantities: "table stock qty sold returned".
-    QString consignmentLines()
+    std::string consignmentLines()
     {
         QStringList out;
         for (const char* t : {"consign2", "csncrct2"})
@@ -634,9 +634,9 @@ protected:
                            .arg(r[1].toDouble(), 0, 'f', 2)
                            .arg(r[2].toDouble(), 0, 'f', 2)
                            .arg(r[3].toDouble(), 0, 'f', 2);
-        return out.join(" | ");
+        return out.join(" | ").toStdString();
     }
-    QString shownFigures() { return figures().join(" | "); }
+    std::string shownFigures() { return figures().join(" | ").toStdString(); }
     qint64 db = 0;
 };
 
@@ -645,7 +645,7 @@ TEST_P(StockConsignments, EveryCostAndQuantityIsAsWithoutTheJob)
     // At the date: ITEM1 5 at 5.00 in the layers, 1 of them out on DB, so 4
     // on hand; ITEM2 7 at 2.00 in the layers (the sale of 3 came out of
     // them) and the creditor's 5 less the 1 sent back: 11 on hand.
-    const QString atTheDate = "ITEM1 4.00 25.00 | ITEM2 11.00 14.00";
+    const std::string atTheDate = "ITEM1 4.00 25.00 | ITEM2 11.00 14.00";
     // After it. ITEM1: 1 (DB's last) at 5.00, 3 at 5.00, 10 bought at 8.00,
     // 5 sold: FIFO 1 x 5.00 + 4 x 8.00 = 37.00, LIFO 5 x 8.00 = 40.00, MA
     // at R((5.00 + 80.00) / 11) = 7.73, 38.65. ITEM2: 4 at 2.00, 5 bought at
@@ -662,7 +662,7 @@ TEST_P(StockConsignments, EveryCostAndQuantityIsAsWithoutTheJob)
     upToTheDate();
     refresh();
     ASSERT_EQ(shownFigures(), atTheDate);
-    const QString lines = consignmentLines();
+    const std::string lines = consignmentLines();
 
     const QString road = variant();
     if (road == QLatin1String("bring forward")) {
@@ -676,22 +676,22 @@ TEST_P(StockConsignments, EveryCostAndQuantityIsAsWithoutTheJob)
     }
     if (!road.isEmpty()) {
         // What the layers held comes forward; the consignments stand.
-        EXPECT_EQ(broughtForward().join(" | "), "ITEM1 5.00 25.00 5.00 2024-07-01 | ITEM2 7.00 14.00 2.00 2024-07-01");
+        EXPECT_EQ(broughtForward().join(" | ").toStdString(), "ITEM1 5.00 25.00 5.00 2024-07-01 | ITEM2 7.00 14.00 2.00 2024-07-01");
         refresh();
         EXPECT_EQ(shownFigures(), atTheDate);
         EXPECT_EQ(consignmentLines(), lines);
     }
     afterTheDate();
     refresh();
-    EXPECT_EQ(laterCosts(), costs.value(method()));
-    EXPECT_EQ(shownFigures(), afterwards.value(method()));
-    const QString linesAfter = consignmentLines();
+    EXPECT_EQ(laterCosts(), costs.value(method()).toStdString());
+    EXPECT_EQ(shownFigures(), afterwards.value(method()).toStdString());
+    const std::string linesAfter = consignmentLines();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         rebuild();
         refresh();
-        EXPECT_EQ(laterCosts(), costs.value(method()));
-        EXPECT_EQ(shownFigures(), afterwards.value(method()));
+        EXPECT_EQ(laterCosts(), costs.value(method()).toStdString());
+        EXPECT_EQ(shownFigures(), afterwards.value(method()).toStdString());
         EXPECT_EQ(consignmentLines(), linesAfter);
     }
 }
@@ -784,7 +784,8 @@ TEST_P(ConsolidatedStockReports, AnOpeningMovementCountsAtTheValueItCarries)
 }
 
 // Stock sold before it was bought: 2 sold, 1 bought at 25.00, so -1 worth
-// +25.00 comes forward, an issue of 1 whose amount is -25.00. Both reports
+// +25.00 comes forward, an issue of 1 whose amount is -25.00, at the 25.00
+// its next issue would have cost (what the shortfall is costed at). Both reports
 // print its value with its own sign: the movement report's opening movement
 // as stored (an issue of 1 at -25.00), its own brought-forward row as the
 // balance it brings (-1 worth 25.00), the balance -1 worth 25.00 after
@@ -796,7 +797,7 @@ TEST_P(ConsolidatedStockReports, StockBelowZeroWorthMoreThanNothingKeepsItsSign)
     save(request(DocKind::ApInvoice, "C001", {line(item2, 1, 25.00, 0, PUR)}, "PI-1"), QDate(2024, 4, 10));
     ASSERT_TRUE(bringForward(C).committed());
     refresh();
-    ASSERT_EQ(broughtForward(), QStringList{"ITEM2 1.00 -25.00 -25.00 2024-07-01"});
+    ASSERT_EQ(broughtForward(), QStringList{"ITEM2 1.00 -25.00 25.00 2024-07-01"});
     ASSERT_EQ(figures()[1], "ITEM2 -1.00 25.00");
     const struct Case {
         const char* what;
@@ -804,7 +805,7 @@ TEST_P(ConsolidatedStockReports, StockBelowZeroWorthMoreThanNothingKeepsItsSign)
         QString movement;   // quantity, unit amount, amount, balance
         QString valuation;  // bf, in, out and c/f quantity and cost
     } cases[] = {
-        {"from the opening movement", QDate(2024, 7, 1), "1.00 -25.00 -25.00 -1.00 25.00",
+        {"from the opening movement", QDate(2024, 7, 1), "1.00 25.00 -25.00 -1.00 25.00",
          "0.00 0.00 0.00 0.00 1.00 -25.00 -1.00 25.00"},
         {"from after it", QDate(2024, 7, 2), "-1.00 -25.00 25.00 -1.00 25.00", "-1.00 25.00 0.00 0.00 0.00 0.00 -1.00 25.00"},
     };
