@@ -54,7 +54,9 @@ protected:
         buy({line(item1, 20, 10.00, 0, PUR), line(item2, 5, 10.00, 0, PUR), line(weighed, 2.3456, 10.00, 0, PUR)},
             QDate(2024, 4, 2));
         buy({line(item1, 4, 15.50, 0, PUR), line(item2, 2, 12.00, 0, PUR)}, QDate(2024, 4, 10));
-        // BELOW: two sold before any was bought, then one bought at 25.00.
+        // BELOW: two sold before any was bought, then one bought at 25.00:
+        // -1 worth 25.00 comes forward at the 25.00 its next issue would
+        // have cost.
         DocumentSaveRequest sale = request(DocKind::SalesInvoice, "D001", {line(below, 2, 40.00, 0)});
         sale.header.date = QDate(2024, 4, 15);
         saveDocument(sale);
@@ -177,7 +179,7 @@ TEST_F(BroughtForwardOpening, RetouchingARowKeepsItsFigures)
         {"ITEM1", 262.00, "24.0000 10.9200 262.00 | 24.0000 10.9200 262.00 in STOB"},
         {"ITEM2", 74.00, "7.0000 10.5700 74.00 | 7.0000 10.5700 74.00 in STOB"},
         {"WEIGHED", 23.46, "2.3456 10.0000 23.46 | 2.3456 10.0000 23.46 in STOB"},
-        {"BELOW", 25.00, "-1.0000 -25.0000 25.00 | 1.0000 -25.0000 -25.00 out STOB"},
+        {"BELOW", 25.00, "-1.0000 25.0000 25.00 | 1.0000 25.0000 -25.00 out STOB"},
         {"ISSUED", -25.00, "-1.0000 25.0000 -25.00 | 1.0000 25.0000 25.00 out STOB"},
     };
     for (const BroughtForward& c : rows) {
@@ -234,7 +236,7 @@ TEST_F(BroughtForwardOpening, ATypedQuantityOrUnitAmountRevaluesTheRow)
     const Case cases[] = {
         {"25 at 10.92", "ITEM1", true, "25", 273.00, "25.0000 10.9200 273.00 | 25.0000 10.9200 273.00 in STOB"},
         {"7 at 11.00", "ITEM2", false, "11", 77.00, "7.0000 11.0000 77.00 | 7.0000 11.0000 77.00 in STOB"},
-        {"-2 at -25.00", "BELOW", true, "-2", 50.00, "-2.0000 -25.0000 50.00 | 2.0000 -25.0000 -50.00 out STOB"},
+        {"-2 at 25.00", "BELOW", true, "-2", -50.00, "-2.0000 25.0000 -50.00 | 2.0000 25.0000 50.00 out STOB"},
         {"-1 at 30.00", "ISSUED", false, "30", -30.00, "-1.0000 30.0000 -30.00 | 1.0000 30.0000 30.00 out STOB"},
         {"2.5 at 10.00", "WEIGHED", true, "2.5", 25.00, "2.5000 10.0000 25.00 | 2.5000 10.0000 25.00 in STOB"},
     };
@@ -264,7 +266,7 @@ TEST_F(BroughtForwardOpening, ATypedNegativeUnitAmountIsRefused)
     };
     const Case cases[] = {
         {"24 at 10.92", "ITEM1", "-10.92"},
-        {"-1 at -25.00", "BELOW", "-30"},
+        {"-1 at 25.00, worth 25.00", "BELOW", "-30"},
         {"-1 at 25.00", "ISSUED", "-25"},
     };
     for (const Case& c : cases) {

@@ -897,8 +897,8 @@ TEST_F(Integrity, ABroughtForwardYearStaysCarriedAfterALaterKeptClosing)
                   0)
             << ledger;
     }
-    EXPECT_EQ(scalar("select count(*) from stokmove where trandate<=:d and not trantype in ('CSN', 'CSNR', 'CSNCRCT', "
-                     "'CSNCR')",
+    EXPECT_EQ(scalar("select count(*) from stokmove where trandate<=:d and not trantype in ('CSN', 'CSNS', 'CSNR', "
+                     "'CSNCRCT', 'CSNCR')",
                      {{"d", first}})
                   .toInt(),
               0);
