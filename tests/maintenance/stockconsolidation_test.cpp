@@ -128,6 +128,25 @@ protected:
         ASSERT_TRUE(runner.run(options, [](ui::JobReport& r) { RebuildLedgersJob(r, RebuildOptions()); }).committed());
     }
 
+    // The road the parameter names after its colon: none (without the
+    // job), the stock bring-forward at C, or the year-end closing that
+    // brings forward at C and the rebuild the main window runs after it.
+    void takeTheRoad()
+    {
+        const QString road = variant();
+        if (road == QLatin1String("bring forward")) {
+            ASSERT_TRUE(bringForward(C).committed());
+        }
+        if (road == QLatin1String("closing")) {
+            closeBringingForward(C);
+            rebuild();
+            // The closing moved the year on; the later documents are the
+            // closed year's second half.
+            sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31'");
+            Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
+        }
+    }
+
     // The stock ledger saved aside and put back, so that one set of books
     // can be brought forward two ways.
     void keep()
@@ -493,20 +512,8 @@ TEST_P(StockSigns, EveryQuantityAndValueIsAsWithoutTheJob)
     refresh();
     ASSERT_EQ(figures(), atTheDate.value(method()));
 
-    // Without the job, through the stock bring-forward, or through the
-    // year-end closing that brings forward.
     const QString road = variant();
-    if (road == QLatin1String("bring forward")) {
-        ASSERT_TRUE(bringForward(C).committed());
-    }
-    if (road == QLatin1String("closing")) {
-        closeBringingForward(C);
-        rebuild();  // as the main window does after the closing
-        // The closing moved the year on; the later documents are the
-        // closed year's second half.
-        sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31'");
-        Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
-    }
+    takeTheRoad();
     if (!road.isEmpty()) {
         refresh();
         EXPECT_EQ(figures(), atTheDate.value(method()));
@@ -665,15 +672,7 @@ TEST_P(StockConsignments, EveryCostAndQuantityIsAsWithoutTheJob)
     const std::string lines = consignmentLines();
 
     const QString road = variant();
-    if (road == QLatin1String("bring forward")) {
-        ASSERT_TRUE(bringForward(C).committed());
-    }
-    if (road == QLatin1String("closing")) {
-        closeBringingForward(C);
-        rebuild();  // as the main window does after the closing
-        sql("update prefer set entrydate1='2024-01-01', entrydate2='2024-12-31'");
-        Settings[slot::FiscalYearStart] = QDate(2024, 1, 1);
-    }
+    takeTheRoad();
     if (!road.isEmpty()) {
         // What the layers held comes forward; the consignments stand.
         EXPECT_EQ(broughtForward().join(" | ").toStdString(), "ITEM1 5.00 25.00 5.00 2024-07-01 | ITEM2 7.00 14.00 2.00 2024-07-01");
