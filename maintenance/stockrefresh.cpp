@@ -194,13 +194,17 @@ void ReplayStockCosts(ui::JobReport& Report, const StockReplayOptions& Options)
                         writeMoveAverage(record, t.A);
                         w = netamt;
                     } else if (isin && isreceipt) {
+                        // A receipt costs what it cost: its net amount, the
+                        // line's discount taken off and its tax left out, not
+                        // the unit price before the discount. The last cost
+                        // is that net amount a unit too.
                         if (trandate.isValid() && trandate > t.D) t.D = trandate;
-                        t.L = unitamt;
-                        c = unitamt;
+                        c = netamt / qty;
+                        t.L = c;
                         t.A = CostStockReceipt(stkrecno, qty, c);
                         t.Q += qty;
                         writeMoveAverage(record, t.A);
-                        w = RoundDecimals(2, qty * c);
+                        w = RoundDecimals(2, netamt);
                     } else {
                         if (isin) {
                             c = CostStockReturn(stkrecno, qty);

@@ -65,6 +65,11 @@ bool IsReplayConsignmentCode(const QString& TranType, bool Rebuild);
 // unit costs into the adjustment lines and clears the stale flags. Status
 // texts and the gauge go to Report.
 //
+// A receipt (a purchase, a stock adjustment's increase) goes into the layers
+// at its net amount over its quantity and adds its net amount to the item's
+// value: what it cost after the line's discount and without its tax. Its
+// row stays as written, its unit amount the document's unit price.
+//
 // An opening movement (`ob`) opens its day and is valued at the amount it
 // carries: what if(isin, netamt, -netamt) adds is the item's value that came
 // forward, whatever the signs of its quantity and value, and its unit

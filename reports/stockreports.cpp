@@ -63,13 +63,17 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
     const qsizetype from = sql.indexOf(QLatin1String(" from \n")) >= 0 ? sql.indexOf(QLatin1String(" from \n")) : sql.indexOf(QLatin1String(" from "));
     cdata::execute(QStringLiteral("drop table if exists ") + S116);
     cdata::execute(sql.left(from) + QStringLiteral(" into ") + S116 + sql.mid(from), params);
-    // 2. Brought forward per item: each movement at its unit amount times
-    // its quantity, but an opening movement at the amount it carries, which
-    // is the item's value at its date to the cent (its unit amount is that
-    // value over the quantity, rounded).
+    // A receipt's unit amount is the document's price before the line's
+    // discount; its unit cost is what it cost, its net amount a unit.
+    cdata::execute(QStringLiteral("update ") + S116 +
+                   QStringLiteral(" set unitamt=netamt/qty where isin and isreceipt and not ob and qty<>0.00"));
+    // 2. Brought forward per item: each movement at the amount it carries,
+    // as the cost refresh valued it (an issue at its cost, a receipt at its
+    // net amount, an opening movement at the item's value at its date to
+    // the cent), never a unit amount times the quantity.
     replaceTable(S111,
                  QStringLiteral("select a.stkrecno, sum(if(a.isin, a.qty, -a.qty)) as qty, "
-                                "sum(if(a.ob, if(a.isin, a.netamt, -a.netamt), if(a.isin, a.qty*a.unitamt, -a.qty*a.unitamt))) as netamt, "
+                                "sum(if(a.isin, a.netamt, -a.netamt)) as netamt, "
                                 "b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, b.nonstock, b.barcode, b.packing, b.costmethod"),
                  QStringLiteral("from stokmove a left join stokdat b on (a.stkrecno=b.record) where b.code between :cCode1 and :cCode2 "
                                 "and a.trandate<:dDate1 group by a.stkrecno, b.code, b.name, b.ums, b.reorder, b.minimum, b.maximum, b.binno, "
@@ -93,7 +97,7 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
                    QStringLiteral(" where nCount<=1 and abs(nBal)<0.005)"));
     // 4. Running quantity and cost per item.
     status(progress, QStringLiteral("Processing ..."));
-    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, unitamt, isin, ob, netamt, sortorder from ") + S116 +
+    const db::Result rows = cdata::select(QStringLiteral("select rowid, code, qty, isin, netamt, sortorder from ") + S116 +
                                           QStringLiteral(" order by code, sortorder, trandate, isin desc, record"));
     db::Query update(QStringLiteral("MyData"), QStringLiteral("update ") + S116 + QStringLiteral(" set runqty=:q, runcost=:c where rowid=:r"));
     db::Transaction tx(cdata::database());
@@ -105,22 +109,16 @@ BranchResult movement(const StockCriteria& c, db::Query& q, const ui::Progress& 
             Q = 0;
             C = 0;
         }
-        const bool in = r.value(4).toBool();
+        const bool in = r.value(3).toBool();
         double qty = std::abs(r.value(2).toDouble());
         if (!in) qty = -qty;
-        // An opening movement counts at the amount it carries, against its
-        // direction, and the brought-forward row at the value it brings:
-        // a unit amount is rounded, and times the quantity would miss the
-        // value by a few cents.
-        const double amount = r.value(6).toDouble();
-        double cost = 0;
-        if (r.value(7).toString() == QLatin1String("A")) {
-            cost = RoundDecimals(2, amount);
-        } else if (r.value(5).toBool()) {
-            cost = RoundDecimals(2, in ? amount : -amount);
-        } else {
-            cost = RoundDecimals(2, r.value(3).toDouble() * qty);
-        }
+        // Every movement counts at the amount it carries, against its
+        // direction, and the brought-forward row at the value it brings: a
+        // unit amount is rounded (a receipt's is its price before the
+        // discount), and times the quantity would miss the value.
+        const double amount = r.value(4).toDouble();
+        const double cost =
+            RoundDecimals(2, r.value(5).toString() == QLatin1String("A") ? amount : (in ? amount : -amount));
         Q += qty;
         C = (RoundDecimals(4, qty - Q) == 0) ? cost : C + cost;
         if (RoundDecimals(2, Q) == 0) C = 0;
