@@ -121,25 +121,18 @@ QSet<int> namedConsignments(const CsnKindInfo& k, qint64 record)
     return out;
 }
 
-// Writes the sold (debtors' sales) or returned quantities of every line of
-// consignment C from all documents, per consignment and stock.
+// The kind's quantity on every line of consignment C (sold for debtors'
+// sales, returned for returns), as its documents book it: a receipt's own
+// lines carry both, whatever its save wrote.
 void recomputeConsignmentQuantities(const CsnKindInfo& k, int c)
 {
-    QString sql;
-    if (k.kind == CsnKind::DebtorSale) {
-        sql = S("update consign2 set qtysold=(select coalesce(sum(a.qty), 0) from csnsale2 a left join csnsale b "
-                "on (a.salerecno=b.record) where b.invrecno>0 and a.csnrecno=:nCsnrecno and "
-                "a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
-    } else if (k.kind == CsnKind::DebtorReturn) {
-        sql = S("update consign2 set qtyretn=(select coalesce(sum(a.qty), 0) from csnretn2 a where "
-                "a.csnrecno=:nCsnrecno and a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
-    } else if (k.kind == CsnKind::CreditorReturn) {
-        sql = S("update csncrct2 set qtyretn=(select coalesce(sum(a.qty), 0) from csncret2 a where "
-                "a.csnrecno=:nCsnrecno and a.stkrecno=csncrct2.stkrecno) where salerecno=:nCsnrecno");
-    } else {
-        return;
+    switch (k.kind) {
+    case CsnKind::DebtorSale: WriteConsignmentQuantities(S("CSNS"), c); break;
+    case CsnKind::DebtorReturn: WriteConsignmentQuantities(S("CSNR"), c); break;
+    case CsnKind::CreditorReturn: WriteConsignmentQuantities(S("CSNCR"), c); break;
+    case CsnKind::CreditorReceipt: RecomputeConsignmentQuantities(false, c); break;
+    case CsnKind::CreditorSale: break;
     }
-    cdata::execute(sql, {{S("nCsnrecno"), c}});
 }
 }  // namespace
 
