@@ -372,6 +372,10 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
             recomputeConsignmentQuantities(k, c);
             if (k.debtor) RecomputeDeliveryInUse(c);
         }
+    } else if (!Adding) {
+        // The lines were written again without what the sales and returns
+        // drawing on them booked.
+        recomputeConsignmentQuantities(k, static_cast<int>(n));
     }
     result.notDurable = CommitSave(tx);
     result.record = n;

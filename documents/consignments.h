@@ -132,12 +132,13 @@ struct CsnSaveResult {
 // (replacing a typed one), the user-log row, the header and lines, the
 // stock movements of returns and receipts, and the sold or returned
 // quantities and in-use marks of every delivery or receipt the document
-// named before or names now. A typed number used by another document of
-// the kind is refused ("Duplicate transaction number found") with
-// std::runtime_error; a return or receipt dated in a closed period (the new
-// date, and for a change the one stored) is refused with CheckCsnDate's
-// message (SaveRefusal) before a number is drawn; engine errors are
-// db::Error. Nothing is written then.
+// named before or names now (a changed receipt's lines, written again,
+// carry again what the sales and returns drawing on them booked). A typed
+// number used by another document of the kind is refused ("Duplicate
+// transaction number found") with std::runtime_error; a return or receipt
+// dated in a closed period (the new date, and for a change the one stored)
+// is refused with CheckCsnDate's message (SaveRefusal) before a number is
+// drawn; engine errors are db::Error. Nothing is written then.
 // Progress is told each step: "Removing Previous Data..." (a changed return
 // or receipt), "Saving Header...", "Saving Details...", "Updating
 // Consignment Quantities..." (all kinds but receipts).

@@ -312,4 +312,20 @@ TEST_F(ConsignmentRebuild, DeletingANumberedCreditorSaleTakesItsQuantitiesBack)
     takeBackNumberedCreditorSale(CsnAction::Delete);
 }
 
+// A receipt changed after sales and returns drew on it keeps what they
+// booked; a rebuild agrees.
+TEST_F(ConsignmentRebuild, AChangedReceiptKeepsWhatWasSoldAndReturned)
+{
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    sell(3);
+    extract();
+    assign();
+    saveCsn(CsnKind::CreditorReturn, {}, {csnLine(CsnKind::CreditorReturn, consigned, 2, "RC-001")});
+    ASSERT_EQ(receiptLine(rc1), "10/3/2");
+    saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 12)}, rc1);
+    EXPECT_EQ(receiptLine(rc1), "12/3/2");
+    rebuild();
+    EXPECT_EQ(receiptLine(rc1), "12/3/2");
+}
+
 }  // namespace
