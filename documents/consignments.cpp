@@ -505,6 +505,27 @@ QString CheckCsnDate(CsnKind Kind, const QDate& Date)
     return closedPeriodOf(CsnKindInfoOf(Kind), Date);
 }
 
+namespace {
+
+QString inUseRefusal(CsnAction Action)
+{
+    return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
+           S(" because it being used");
+}
+
+// A debtors' consignment sale that is invoiced has booked its quantities as
+// sold, and its invoice stands on them: it goes only once the invoice's
+// cancellation has taken them back. Deleted or cancelled first, nothing
+// would record what the invoice sold, and the next ledger rebuild would
+// give the delivery its goods back to sell again.
+QString invoicedSaleRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
+{
+    if (Kind != CsnKind::DebtorSale || Action == CsnAction::Uncancel || Header.invrecno <= 0) return QString();
+    return inUseRefusal(Action);
+}
+
+}  // namespace
+
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
 {
     if (Header.record <= 0) return QString();
@@ -513,9 +534,9 @@ QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action
         return shut;
     if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
         return S("Unassigned creditor's consignment sales can only be deleted");
+    if (const QString used = invoicedSaleRefusal(Kind, Header, Action); !used.isEmpty()) return used;
     if (Kind == CsnKind::CreditorReceipt && IsRecordInUse(static_cast<int>(Header.record), S("csncrct")))
-        return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
-               S(" because it being used");
+        return inUseRefusal(Action);
     return QString();
 }
 
@@ -571,6 +592,7 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     const CsnHeader h = storedCsnHeader(Kind, Record);
     // Judged again on the row as stored, where no other save slips in.
     if (const QString shut = closedPeriodRefusal(k, actionStep(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
+    if (const QString used = invoicedSaleRefusal(Kind, h, Action); !used.isEmpty()) throw SaveRefusal(used);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;

@@ -173,7 +173,10 @@ QString CsnActionWord(CsnAction Action);  // "deleted", "cancelled", "un-cancell
 // receipt dated in a closed period may not be deleted ("Deletions not
 // allowed for transactions with dates earlier than " + the first day left
 // open), cancelled or un-cancelled ("Cancellation status changes not
-// allowed ...").
+// allowed ..."). A receipt that sales or returns draw on, and a debtors'
+// sale that is invoiced, may be neither deleted nor cancelled ("This
+// transaction cannot be deleted because it being used"): the invoice's
+// cancellation frees the sale.
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
 // The refusal of a lock or unlock: a return or receipt in a closed period
 // ("Lock status changes not allowed ..."); empty otherwise.
@@ -185,8 +188,8 @@ QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header);
 QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
 // Deletes, cancels or uncancels the document in one transaction; Scratch
 // names the table that collects the deliveries it named. The closed period
-// is judged again on the stored row: refused with CsnActionRefusal's words
-// (SaveRefusal), nothing written.
+// and an invoiced sale are judged again on the stored row: refused with
+// CsnActionRefusal's words (SaveRefusal), nothing written.
 void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString& Scratch);
 // Locks or unlocks the document (with its user-log row); refused as
 // CsnLockRefusal refuses the stored row (SaveRefusal).

@@ -328,4 +328,43 @@ TEST_F(ConsignmentRebuild, AChangedReceiptKeepsWhatWasSoldAndReturned)
     EXPECT_EQ(receiptLine(rc1), "12/3/2");
 }
 
+// A debtors' consignment sale, once invoiced, goes only after its invoice:
+// deleted or cancelled first, nothing would record what the invoice sold and
+// the next rebuild would give the delivery the goods back. The invoice's
+// cancellation takes the sold quantity back and frees the sale.
+TEST_F(ConsignmentRebuild, AnInvoicedDebtorSaleGoesOnlyAfterItsInvoice)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR)})).number;
+    const qint64 sale = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 4, delivery)});
+    generateInvoices();
+    ToggleCsnLock(CsnKind::DebtorSale, sale);  // the generation locked it
+    for (const CsnAction action : {CsnAction::Delete, CsnAction::Cancel}) {
+        SCOPED_TRACE(CsnActionWord(action).toStdString());
+        const std::string refusal = "This transaction cannot be " + CsnActionWord(action).toStdString() +
+                                    " because it being used";
+        EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, ReadCsnHeader(CsnKind::DebtorSale, sale), action).toStdString(),
+                  refusal);
+        try {
+            ApplyCsnAction(CsnKind::DebtorSale, sale, action, QStringLiteral("csnscratch.dat"));
+            ADD_FAILURE() << "not refused";
+        } catch (const SaveRefusal& r) {
+            EXPECT_EQ(r.what(), refusal);
+        }
+    }
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/4/0")});
+    rebuild();
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/4/0")});
+
+    const ManagerKindInfo& invoices = ManagerKinds().first();
+    const int invoice = ReadCsnHeader(CsnKind::DebtorSale, sale).invrecno;
+    ASSERT_TRUE(CancelDocumentWithLog(invoices, ReadDocumentRow(invoices, invoice), QStringLiteral("Invoices")));
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
+    const CsnHeader freed = ReadCsnHeader(CsnKind::DebtorSale, sale);
+    EXPECT_EQ(freed.invrecno, 0);
+    EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, freed, CsnAction::Delete).toStdString(), "");
+    ApplyCsnAction(CsnKind::DebtorSale, sale, CsnAction::Delete, QStringLiteral("csnscratch.dat"));
+    rebuild();
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
+}
+
 }  // namespace
