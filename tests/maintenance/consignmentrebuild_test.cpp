@@ -367,4 +367,53 @@ TEST_F(ConsignmentRebuild, AnInvoicedDebtorSaleGoesOnlyAfterItsInvoice)
     EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
 }
 
+// An invoice made from consignment sales, changed afterwards: its sale still
+// books what it sold, the goods it took back and sent out are moved once,
+// and its cancellation takes back what the sale booked; a rebuild agrees at
+// each step.
+TEST_F(ConsignmentRebuild, AChangedInvoiceFromConsignmentSales)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR)})).number;
+    const qint64 sale = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 4, delivery)});
+    generateInvoices();
+    const int invoice = ReadCsnHeader(CsnKind::DebtorSale, sale).invrecno;
+
+    // Changed as its window saves it: the stored header and lines, one
+    // quantity less.
+    db::Query header;
+    header.setDatabaseName(QueryModuleDatabase);
+    header.setSqlText(QStringLiteral("select * from sales where record=:nRecord"));
+    header.paramByName(QStringLiteral("nRecord")).setValue(invoice);
+    header.open();
+    DocumentSaveRequest change = request(DocKind::SalesInvoice, "D001", {});
+    change.adding = false;
+    change.header = ReadHeader(header);
+    header.close();
+    db::Query lines;
+    lines.setDatabaseName(QueryModuleDatabase);
+    lines.setSqlText(LineListSql(DocKind::SalesInvoice));
+    lines.paramByName(QStringLiteral("nSalerecno")).setValue(invoice);
+    lines.open();
+    change.lines = ReadLines(lines);
+    lines.close();
+    ASSERT_EQ(change.lines.size(), 1);
+    change.lines[0].qty = 3;
+    RecalcLine(change.lines[0], true, 6.0);
+    totals(change);
+    save(change);
+
+    const Lines quantitiesSaved = quantities();
+    EXPECT_EQ(quantitiesSaved, Lines{deliveryLine("ITEM1 10/4/0")});
+    const Lines stock = onHand();
+    rebuild();
+    EXPECT_EQ(quantities(), quantitiesSaved);
+    EXPECT_EQ(onHand(), stock);
+
+    const ManagerKindInfo& invoices = ManagerKinds().first();
+    ASSERT_TRUE(CancelDocumentWithLog(invoices, ReadDocumentRow(invoices, invoice), QStringLiteral("Invoices")));
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
+    rebuild();
+    EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
+}
+
 }  // namespace
