@@ -121,25 +121,18 @@ QSet<int> namedConsignments(const CsnKindInfo& k, qint64 record)
     return out;
 }
 
-// Writes the sold (debtors' sales) or returned quantities of every line of
-// consignment C from all documents, per consignment and stock.
+// The kind's quantity on every line of consignment C (sold for debtors'
+// sales, returned for returns), as its documents book it: a receipt's own
+// lines carry both, whatever its save wrote.
 void recomputeConsignmentQuantities(const CsnKindInfo& k, int c)
 {
-    QString sql;
-    if (k.kind == CsnKind::DebtorSale) {
-        sql = S("update consign2 set qtysold=(select coalesce(sum(a.qty), 0) from csnsale2 a left join csnsale b "
-                "on (a.salerecno=b.record) where b.invrecno>0 and a.csnrecno=:nCsnrecno and "
-                "a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
-    } else if (k.kind == CsnKind::DebtorReturn) {
-        sql = S("update consign2 set qtyretn=(select coalesce(sum(a.qty), 0) from csnretn2 a where "
-                "a.csnrecno=:nCsnrecno and a.stkrecno=consign2.stkrecno) where salerecno=:nCsnrecno");
-    } else if (k.kind == CsnKind::CreditorReturn) {
-        sql = S("update csncrct2 set qtyretn=(select coalesce(sum(a.qty), 0) from csncret2 a where "
-                "a.csnrecno=:nCsnrecno and a.stkrecno=csncrct2.stkrecno) where salerecno=:nCsnrecno");
-    } else {
-        return;
+    switch (k.kind) {
+    case CsnKind::DebtorSale: WriteConsignmentQuantities(S("CSNS"), c); break;
+    case CsnKind::DebtorReturn: WriteConsignmentQuantities(S("CSNR"), c); break;
+    case CsnKind::CreditorReturn: WriteConsignmentQuantities(S("CSNCR"), c); break;
+    case CsnKind::CreditorReceipt: RecomputeConsignmentQuantities(false, c); break;
+    case CsnKind::CreditorSale: break;
     }
-    cdata::execute(sql, {{S("nCsnrecno"), c}});
 }
 }  // namespace
 
@@ -379,6 +372,10 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
             recomputeConsignmentQuantities(k, c);
             if (k.debtor) RecomputeDeliveryInUse(c);
         }
+    } else if (!Adding) {
+        // The lines were written again without what the sales and returns
+        // drawing on them booked.
+        recomputeConsignmentQuantities(k, static_cast<int>(n));
     }
     result.notDurable = CommitSave(tx);
     result.record = n;
@@ -508,6 +505,27 @@ QString CheckCsnDate(CsnKind Kind, const QDate& Date)
     return closedPeriodOf(CsnKindInfoOf(Kind), Date);
 }
 
+namespace {
+
+QString inUseRefusal(CsnAction Action)
+{
+    return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
+           S(" because it being used");
+}
+
+// A debtors' consignment sale that is invoiced has booked its quantities as
+// sold, and its invoice stands on them: it goes only once the invoice's
+// cancellation has taken them back. Deleted or cancelled first, nothing
+// would record what the invoice sold, and the next ledger rebuild would
+// give the delivery its goods back to sell again.
+QString invoicedSaleRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
+{
+    if (Kind != CsnKind::DebtorSale || Action == CsnAction::Uncancel || Header.invrecno <= 0) return QString();
+    return inUseRefusal(Action);
+}
+
+}  // namespace
+
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
 {
     if (Header.record <= 0) return QString();
@@ -516,9 +534,9 @@ QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action
         return shut;
     if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
         return S("Unassigned creditor's consignment sales can only be deleted");
+    if (const QString used = invoicedSaleRefusal(Kind, Header, Action); !used.isEmpty()) return used;
     if (Kind == CsnKind::CreditorReceipt && IsRecordInUse(static_cast<int>(Header.record), S("csncrct")))
-        return S("This transaction cannot be ") + (Action == CsnAction::Delete ? S("deleted") : S("cancelled")) +
-               S(" because it being used");
+        return inUseRefusal(Action);
     return QString();
 }
 
@@ -574,6 +592,7 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     const CsnHeader h = storedCsnHeader(Kind, Record);
     // Judged again on the row as stored, where no other save slips in.
     if (const QString shut = closedPeriodRefusal(k, actionStep(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
+    if (const QString used = invoicedSaleRefusal(Kind, h, Action); !used.isEmpty()) throw SaveRefusal(used);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;

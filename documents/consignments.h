@@ -132,12 +132,13 @@ struct CsnSaveResult {
 // (replacing a typed one), the user-log row, the header and lines, the
 // stock movements of returns and receipts, and the sold or returned
 // quantities and in-use marks of every delivery or receipt the document
-// named before or names now. A typed number used by another document of
-// the kind is refused ("Duplicate transaction number found") with
-// std::runtime_error; a return or receipt dated in a closed period (the new
-// date, and for a change the one stored) is refused with CheckCsnDate's
-// message (SaveRefusal) before a number is drawn; engine errors are
-// db::Error. Nothing is written then.
+// named before or names now (a changed receipt's lines, written again,
+// carry again what the sales and returns drawing on them booked). A typed
+// number used by another document of the kind is refused ("Duplicate
+// transaction number found") with std::runtime_error; a return or receipt
+// dated in a closed period (the new date, and for a change the one stored)
+// is refused with CheckCsnDate's message (SaveRefusal) before a number is
+// drawn; engine errors are db::Error. Nothing is written then.
 // Progress is told each step: "Removing Previous Data..." (a changed return
 // or receipt), "Saving Header...", "Saving Details...", "Updating
 // Consignment Quantities..." (all kinds but receipts).
@@ -172,7 +173,10 @@ QString CsnActionWord(CsnAction Action);  // "deleted", "cancelled", "un-cancell
 // receipt dated in a closed period may not be deleted ("Deletions not
 // allowed for transactions with dates earlier than " + the first day left
 // open), cancelled or un-cancelled ("Cancellation status changes not
-// allowed ...").
+// allowed ..."). A receipt that sales or returns draw on, and a debtors'
+// sale that is invoiced, may be neither deleted nor cancelled ("This
+// transaction cannot be deleted because it being used"): the invoice's
+// cancellation frees the sale.
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
 // The refusal of a lock or unlock: a return or receipt in a closed period
 // ("Lock status changes not allowed ..."); empty otherwise.
@@ -184,8 +188,8 @@ QString CsnChangeRefusal(CsnKind Kind, const CsnHeader& Header);
 QString CsnActionQuestion(CsnKind Kind, const CsnHeader& Header, CsnAction Action);
 // Deletes, cancels or uncancels the document in one transaction; Scratch
 // names the table that collects the deliveries it named. The closed period
-// is judged again on the stored row: refused with CsnActionRefusal's words
-// (SaveRefusal), nothing written.
+// and an invoiced sale are judged again on the stored row: refused with
+// CsnActionRefusal's words (SaveRefusal), nothing written.
 void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString& Scratch);
 // Locks or unlocks the document (with its user-log row); refused as
 // CsnLockRefusal refuses the stored row (SaveRefusal).

@@ -14,6 +14,7 @@
 #include "services/saveoutcome.h"
 #include "services/gl_posting.h"
 #include "services/moduleaccess.h"
+#include "services/postingplan.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 #include "services/validation.h"
@@ -134,23 +135,21 @@ void reversePostings(const ManagerKindInfo& Kind, int Record, bool Delete, bool 
     if (Kind.kind != ManagerKind::DN) ReverseArApLedgerEntries({tranType, Record, QVariant(), true});
     Settings[slot::ReverseConsignmentSales] = FromConsignment;
     if (FromConsignment) {
-        // The delivery lines get back the quantities this invoice sold.
-        const db::Result lines = cdata::select(
-            QStringLiteral("select qty, csnrecno, stkrecno from salesdet where salerecno=:nTranrecno; "),
-            {{QStringLiteral("nTranrecno"), Record}});
-        for (const db::Row& l : lines.rows) {
-            cdata::execute(QStringLiteral("update consign2 set qtysold=qtysold-:nQty where salerecno=:nCsnrecno and "
-                                          "stkrecno=:nStkrecno"),
-                           {{QStringLiteral("nQty"), l.value(0)},
-                            {QStringLiteral("nCsnrecno"), l.value(1)},
-                            {QStringLiteral("nStkrecno"), l.value(2)}});
-        }
+        const QVariantMap invoice{{QStringLiteral("nRecord"), Record}};
+        // The deliveries the invoice's lines and its sales draw on.
+        const db::Result deliveries = cdata::select(
+            QStringLiteral("select csnrecno from salesdet where salerecno=:nRecord and csnrecno>0 union "
+                           "select a.csnrecno from csnsale2 a join csnsale b on (a.salerecno=b.record) "
+                           "where b.invrecno=:nRecord and a.csnrecno>0"),
+            invoice);
         // The sale no longer names the invoice, so the invoice generation
         // takes it up again: the generation locked it only to mark it
-        // invoiced, and the rebuild counts its quantities as sold only
-        // while it names an invoice.
+        // invoiced. Its delivery lines get back what it booked as sold
+        // (whatever the invoice's lines came to say since), as the
+        // rebuild books it.
         cdata::execute(QStringLiteral("update csnsale set invno='', invrecno=0, locked=False where invrecno=:nRecord"),
-                       {{QStringLiteral("nRecord"), Record}});
+                       invoice);
+        for (const db::Row& d : deliveries.rows) WriteConsignmentQuantities(QStringLiteral("CSNS"), d.value(0).toInt());
     }
     ReverseStockMovements(tranType, Record, Delete);
     Settings[slot::ReverseConsignmentSales] = false;

@@ -28,6 +28,15 @@
 
 namespace {
 
+// Settings slot ReverseConsignmentSales for the length of one reversal.
+class ConsignmentSalesReversal {
+public:
+    explicit ConsignmentSalesReversal(bool On) { Settings[slot::ReverseConsignmentSales] = On; }
+    ~ConsignmentSalesReversal() { Settings[slot::ReverseConsignmentSales] = false; }
+    ConsignmentSalesReversal(const ConsignmentSalesReversal&) = delete;
+    ConsignmentSalesReversal& operator=(const ConsignmentSalesReversal&) = delete;
+};
+
 using K = DocKind;
 
 QString L1(const char* s)
@@ -366,6 +375,14 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         const QVariantMap rec{{"nSalerecno", record}};
         if (k.postsStock) {
             Progress.step(QStringLiteral("Reversing Stock Posting..."));
+            // An invoice made from consignment sales took its goods back
+            // from the consignee before sending them out: both go, as its
+            // plan posts both again.
+            const bool fromConsignment =
+                kind == K::SalesInvoice &&
+                cdata::scalar(QStringLiteral("select fromcsn from sales where record=:nRecord"), {{"nRecord", record}})
+                    .toBool();
+            const ConsignmentSalesReversal withSales(fromConsignment);
             ReverseStockMovements(tranType, record, true);
         }
         if (k.partyPosting != PartyPosting::None) {

@@ -44,27 +44,12 @@ const DocType kDocTypes[] = {
     {"csncret", "csncret2", "CSNCR", "creditors' consignment return data", "tranno", true},
 };
 
-// The consignment quantities each kind adds to its delivery's lines.
-QString consignmentQuantityUpdate(const QString& t)
-{
-    if (t == QLatin1String("CSNS"))
-        return QStringLiteral("update consign2 set qtysold=qtysold+:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno ");
-    if (t == QLatin1String("CSNR"))
-        return QStringLiteral("update consign2 set qtyretn=qtyretn+:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno ");
-    if (t == QLatin1String("CSNCS"))
-        return QStringLiteral("update csncrct2 set qtysold=qtysold+:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno ");
-    if (t == QLatin1String("CSNCR"))
-        return QStringLiteral("update csncrct2 set qtyretn=qtyretn+:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno ");
-    return QString();
-}
-
 void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext& Context)
 {
     const QString trantype = QLatin1String(T.trantype);
     const QString header = QLatin1String(T.header);
     const QString linesTable = QLatin1String(T.lines);
     const bool consignment = T.consignment;
-    const QString qtyUpdate = consignmentQuantityUpdate(trantype);
 
     Run.Report.gauge(ui::GaugeCommand::Max, static_cast<int>(count(QStringLiteral("select count(*) from ") + header)));
     step(Run, QStringLiteral("Rebuilding") + QLatin1Char(' ') + QLatin1String(T.logText) + QStringLiteral("..."));
@@ -75,10 +60,6 @@ void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext&
         Run.Report.gauge(ui::GaugeCommand::Progress, ++done);
         const QString K = field(headers, QLatin1String(T.number)).toString();
         if (field(headers, QStringLiteral("cancelled")).toBool() || K.trimmed().isEmpty() || K == QLatin1String("!?")) continue;
-        if ((trantype == QLatin1String("CSNS") || trantype == QLatin1String("CSNCS")) &&
-            field(headers, QStringLiteral("invrecno"), 0).toInt() < 1) {
-            continue;
-        }
         const int H = field(headers, QStringLiteral("record")).toInt();
         const bool fromcsn = trantype == QLatin1String("INV") && field(headers, QStringLiteral("fromcsn"), false).toBool();
         Settings[slot::ReverseConsignmentSales] = fromcsn;
@@ -93,22 +74,11 @@ void repostType(RebuildRun& Run, const DocType& T, const DocumentPostingContext&
 
         const StoredDocument doc = ReadStoredDocument(trantype, H);
         WritePostingPlan(PlanDocumentPosting(doc, Context));
-
-        if (!qtyUpdate.isEmpty()) {
-            for (const db::Row& l : cdata::select(QStringLiteral("select csnrecno, qty, stkrecno from ") + linesTable +
-                                                      QStringLiteral(" where salerecno=:nH order by record"),
-                                                  {{QStringLiteral("nH"), H}})
-                                        .rows) {
-                const int csnrecno = l.value(0).toInt();
-                const double qty = l.value(1).toDouble();
-                if (csnrecno >= 1 && qty > 0) {
-                    cdata::execute(qtyUpdate, {{QStringLiteral("nQty"), qty},
-                                               {QStringLiteral("nSalerecno"), csnrecno},
-                                               {QStringLiteral("nStkrecno"), l.value(2)}});
-                }
-            }
-        }
     }
+    // The sold or returned quantities the kind's documents book on the
+    // delivery or receipt lines they draw on, by the state each records, as
+    // their saves and jobs booked them (the removal set them to 0.00).
+    if (BooksConsignmentQuantities(trantype)) WriteConsignmentQuantities(trantype);
     stepDone(Run);
     Run.Report.gauge(ui::GaugeCommand::Done);
 }

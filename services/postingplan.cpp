@@ -869,6 +869,61 @@ QVector<StockMovement> PlanStoredOpeningStock()
     return plan;
 }
 
+namespace {
+
+// What each consignment kind books: on which field of which delivery or
+// receipt lines, from which documents, once in which state.
+struct ConsignmentBooking {
+    const char* trantype;
+    const char* target;  // the delivery or receipt lines
+    const char* field;
+    const char* header;
+    const char* lines;
+    const char* booked;  // the header's state beyond numbered and not cancelled
+};
+
+const ConsignmentBooking kConsignmentBookings[] = {
+    {"CSNS", "consign2", "qtysold", "csnsale", "csnsale2", " and coalesce(b.invrecno,0)>0"},
+    {"CSNR", "consign2", "qtyretn", "csnretn", "csnretn2", ""},
+    {"CSNCS", "csncrct2", "qtysold", "csncsal", "csncsal2", ""},
+    {"CSNCR", "csncrct2", "qtyretn", "csncret", "csncret2", ""},
+};
+
+const ConsignmentBooking* bookingOf(const QString& TranType)
+{
+    for (const ConsignmentBooking& b : kConsignmentBookings) {
+        if (TranType == QLatin1String(b.trantype)) return &b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool BooksConsignmentQuantities(const QString& TranType) { return bookingOf(TranType) != nullptr; }
+
+void WriteConsignmentQuantities(const QString& TranType, int Consignment)
+{
+    const ConsignmentBooking* b = bookingOf(TranType);
+    if (!b) return;
+    const QString target = QLatin1String(b->target);
+    const QString sql =
+        S("update ") + target + S(" set ") + QLatin1String(b->field) + S("=(select coalesce(sum(a.qty),0) from ") +
+        QLatin1String(b->lines) + S(" a join ") + QLatin1String(b->header) +
+        S(" b on (a.salerecno=b.record) where a.csnrecno=") + target + S(".salerecno and a.stkrecno=") + target +
+        S(".stkrecno and a.qty>0 and not coalesce(b.cancelled,False) and trim(coalesce(b.tranno,''))<>''") +
+        QLatin1String(b->booked) + S(")");
+    if (Consignment > 0)
+        cdata::execute(sql + S(" where salerecno=:nConsignment"), {{S("nConsignment"), Consignment}});
+    else
+        cdata::execute(sql);
+}
+
+void RecomputeConsignmentQuantities(bool Debtors, int Consignment)
+{
+    WriteConsignmentQuantities(Debtors ? S("CSNS") : S("CSNCS"), Consignment);
+    WriteConsignmentQuantities(Debtors ? S("CSNR") : S("CSNCR"), Consignment);
+}
+
 void WritePostingPlan(const PostingPlan& Plan)
 {
     for (const ArApLedgerEntry& e : Plan.party) PostArApLedgerEntry(e);

@@ -334,3 +334,23 @@ QVector<StockMovement> PlanStoredOpeningStock();
 // Writes the plan's rows with the posting routines (party rows, then stock,
 // then GL).
 void WritePostingPlan(const PostingPlan& Plan);
+
+// The sold and returned quantities of the consignment lines: a debtors'
+// delivery line (`consign2`) and a creditors' receipt line (`csncrct2`)
+// carry what the documents drawing on them book, by the state those
+// documents record, and nothing else: a debtors' consignment sale books its
+// lines as sold once it is invoiced (`invrecno` above 0), a creditors'
+// consignment sale once it is numbered (`tranno` not empty), a return of
+// either side once it is saved (numbered); a cancelled one books nothing.
+// Each line books its quantity on the line of its delivery or receipt
+// (`csnrecno`) with the same stock item. The saves and jobs book by these
+// rules, and the ledger rebuild writes the quantities again by them.
+//
+// The kinds that book ("CSNS", "CSNR", "CSNCS", "CSNCR").
+bool BooksConsignmentQuantities(const QString& TranType);
+// Writes the quantity the stored documents of that kind book (sold for a
+// sale, returned for a return) on every line of one delivery or receipt,
+// or of every one when Consignment is 0.
+void WriteConsignmentQuantities(const QString& TranType, int Consignment = 0);
+// Both quantities of every line of one delivery (Debtors) or receipt.
+void RecomputeConsignmentQuantities(bool Debtors, int Consignment);

@@ -260,6 +260,14 @@ TEST_F(ConsignmentTest, ManagerRefusalsInTheirOrder)
               "This transaction cannot be deleted because it being used");
     EXPECT_EQ(CsnActionRefusal(CsnKind::CreditorReceipt, receipt, CsnAction::Cancel),
               "This transaction cannot be cancelled because it being used");
+    // An invoiced sale, unlocked: its invoice stands on it.
+    CsnHeader invoiced;
+    invoiced.record = 1;
+    invoiced.invrecno = 7;
+    EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, invoiced, CsnAction::Delete),
+              "This transaction cannot be deleted because it being used");
+    EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, invoiced, CsnAction::Cancel),
+              "This transaction cannot be cancelled because it being used");
 
     EXPECT_EQ(CsnActionQuestion(CsnKind::DebtorSale, unnumbered, CsnAction::Delete),
               "Are you sure you want to DELETE this transaction?\nThe transaction numbers will not be running!");
@@ -274,12 +282,10 @@ TEST_F(ConsignmentTest, ManagerRefusalsInTheirOrder)
 TEST_F(ConsignmentTest, CancelZeroesAndLocksAndUncancelRestoresNothing)
 {
     const int s = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 2}}, 0);
-    sql("update csnsale set invno='X', invrecno=4 where record=:s", {{"s", s}});
     ApplyCsnAction(CsnKind::DebtorSale, s, CsnAction::Cancel, "csnscratch.dat");
     CsnHeader h = ReadCsnHeader(CsnKind::DebtorSale, s);
     EXPECT_TRUE(h.cancelled);
     EXPECT_TRUE(h.locked);
-    EXPECT_EQ(h.invno, QString());
     EXPECT_FALSE(inuse(csn1));  // its line names no delivery any more
     EXPECT_DOUBLE_EQ(num("select qty from csnsale2 where salerecno=:s", {{"s", s}}), 0.0);
     EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, h, CsnAction::Uncancel), "Locked transactions cannot be un-cancelled");
