@@ -259,7 +259,10 @@ std::optional<int> tagOf(const MenuItemDef& item, int code)
 }
 
 // Step 6: the window between timer off and on; the timer comes back (and
-// reloads the grid) also when the window ends with an error.
+// reloads the grid) also when the window ends with an error. Any window may
+// have made a backup (the year-end closing, the stock bring-forward, the
+// reset and the imports offer a Backup button), so the backup status is read
+// again after each.
 int showModal(MainWindowHost& host, const QString& formClass, std::optional<int> tag, const QString& caption = {})
 {
     host.setReminderTimer(false);
@@ -267,7 +270,9 @@ int showModal(MainWindowHost& host, const QString& formClass, std::optional<int>
         MainWindowHost& h;
         ~TimerOn() { h.setReminderTimer(true); }
     } timerOn{host};
-    return ui::OpenWindow(formClass, tag, caption);
+    const int result = ui::OpenWindow(formClass, tag, caption);
+    host.showLastBackup();
+    return result;
 }
 
 // The prompt of the login dialog when nobody is logged in: empty but for
@@ -403,7 +408,6 @@ void runItem(const MenuItemDef& item, MainWindowHost& host)
             host.pressExit();
         } else {
             LoadPreferences(2);
-            host.showLastBackup();
         }
         break;
     }
@@ -436,10 +440,6 @@ void runItem(const MenuItemDef& item, MainWindowHost& host)
     }
     case Action::YearEnd: {
         if (!CheckModuleAccess(code)) return;
-        struct Backup {
-            MainWindowHost& h;
-            ~Backup() { h.showLastBackup(); }
-        } backup{host};
         Settings[slot::DialogResult] = 0;
         showModal(host, QStringLiteral("TfrmClosegl"), std::nullopt);
         if (Settings[slot::DialogResult].toInt() == 1) {

@@ -614,6 +614,8 @@ void TfrmMain::showLastBackup()
     staBackup->setStyleSheet(QStringLiteral("QLabel { font-family: Verdana; font-weight: bold; color: black; "
                                             "background: #%1; border-top: 1px solid #808080; }")
                                  .arg(s.panelColor, 6, 16, QLatin1Char('0')));
+    // The banner says the same: a backup made since must not leave it behind.
+    showBackupBanner();
 }
 
 void TfrmMain::showBackupBanner()

@@ -11,6 +11,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/postingplan.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -70,6 +71,7 @@ TfrmAsstranb::TfrmAsstranb(QWidget* parent) : ui::Dialog(parent)
     grid_->setColumnHidden(9, true);
     for (int c : {6, 7, 8}) grid_->setColumnWidth(c, 28);
     grid_->setColumnWidth(4, 240);
+    ui::fitFigureColumn(grid_, 5, S("#,0.00;-#,0.00"));
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

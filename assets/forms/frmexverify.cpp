@@ -48,6 +48,7 @@ TfrmExverify::TfrmExverify(int Tag, QWidget* parent)
     grdLines->setColumnWidth(1, 110);
     grdLines->setColumnWidth(2, 220);
     grdLines->setColumnWidth(3, 100);
+    grdLines->setFigureColumn(3, S("###,##0.00"));
     grdLines->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     grdLines->setMinimumHeight(180);
     lblEmployee = new QLabel(this);

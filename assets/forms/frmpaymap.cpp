@@ -210,6 +210,7 @@ TfrmPaymapdet::TfrmPaymapdet(int Tag, int Record, QWidget* parent) : ui::DetailF
     grdDates = new ui::Grid(this);
     grdDates->setModel(model_);
     for (int c = 0; c < 5; ++c) grdDates->setColumnWidth(c, 95);
+    for (int c : {3, 4}) grdDates->setFigureColumn(c, S("###,##0.00"));
     grdDates->setMinimumHeight(140);
     cmdAdd = new QPushButton(S("&Add"), this);
     cmdChange = new QPushButton(S("&Change"), this);

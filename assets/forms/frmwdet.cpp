@@ -142,10 +142,13 @@ TfrmWdet::TfrmWdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     grdLimits = new ui::Grid(limitsPage);
     grdLimits->setObjectName(S("grdLimits"));
     grdLimits->setModel(model_);
-    grdLimits->setColumnWidth(0, 190);
+    // The page opens hidden, so the window is not widened for this grid:
+    // the names give up the room its figures take.
+    grdLimits->setColumnWidth(0, 180);
     grdLimits->setColumnWidth(1, 90);
     grdLimits->setColumnWidth(2, 100);
     grdLimits->setColumnWidth(3, 100);
+    for (int c : {1, 2}) grdLimits->setFigureColumn(c, S("###,##0.00"));
     grdLimits->setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     grdLimits->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     grdLimits->setMinimumHeight(120);

@@ -344,7 +344,10 @@ TfrmClaimInvoice::TfrmClaimInvoice(int Tag, QWidget* parent) : ui::DocumentForm(
     ed->setModel(model_);
     const int widths[] = {90, 190, 80, 90, 70, 90};
     for (int c = 0; c < 6; ++c) ed->grid()->setColumnWidth(c, widths[c]);
-    for (int c = 2; c < 6; ++c) ed->grid()->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = 2; c < 6; ++c) {
+        ed->grid()->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        ed->grid()->setFigureColumn(c, c == 2 ? S("###,##0.####") : S("###,##0.00"));
+    }
     ed->grid()->setFooter(5, ui::Grid::Summary::Sum, S("###,##0.00"));
     ed->grid()->setMinimumHeight(160);
     ed->setMaxLines(MaxLines, S("The maximum number of body lines is 200"));

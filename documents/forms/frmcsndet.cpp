@@ -131,6 +131,7 @@ TfrmCsndet::TfrmCsndet(int Tag, QWidget* parent)
     lines->grid()->setColumnWidth(0, 110);
     lines->grid()->setColumnWidth(1, 240);
     lines->grid()->setColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    lines->grid()->setFigureColumn(2, S("#,0.00;-#,0.00"));
     lines->grid()->setColumnHidden(3, kind_ == CsnKind::CreditorReceipt);
     lines->grid()->setFooter(0, ui::Grid::Summary::Count, S("'Count: '#,0"));
     lines->grid()->setRowStyle([this](int row) {

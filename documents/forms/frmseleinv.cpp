@@ -48,6 +48,7 @@ TfrmSeleinv::TfrmSeleinv(int Tag, db::DataSet& List, const ApplicationScope& Sco
     grdInvoice->setColumnWidth(ColDate, 90);
     grdInvoice->setColumnWidth(ColBal, 110);
     grdInvoice->setColumnWidth(ColPay, 110);
+    for (int c : {ColBal, ColPay}) grdInvoice->setFigureColumn(c, kMoney);
     grdInvoice->setColumnAlignment(ColBal, Qt::AlignRight | Qt::AlignVCenter);
     grdInvoice->setColumnAlignment(ColPay, Qt::AlignRight | Qt::AlignVCenter);
     connect(grdInvoice, &ui::Grid::cellEdited, this, [this](int row, int column) {

@@ -11,6 +11,7 @@
 #include "services/companydata.h"
 #include "services/moduleaccess.h"
 #include "services/reportcontrol.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -91,6 +92,7 @@ TfrmBankrec::TfrmBankrec(QWidget* parent) : ui::Dialog(parent)
     grid_->setMinimumSize(700, 300);
     const int widths[] = {90, 90, 90, 100, 100, 65, 90};
     for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, widths[c]);
+    for (int c : {3, 4}) ui::fitFigureColumn(grid_, c, S("#,0.00;-#,0.00; "));
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
     edtBankcode_->installEventFilter(this);

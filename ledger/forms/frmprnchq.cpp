@@ -14,6 +14,7 @@
 #include "services/moduleaccess.h"
 #include "services/reportdialogs.h"
 #include "services/saveoutcome.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +145,7 @@ TfrmPrnchq::TfrmPrnchq(QWidget* parent) : ui::Dialog(parent), pipeline_(std::mak
     grid_->setMinimumSize(720, 260);
     const int widths[] = {80, 80, 85, 220, 100, 100, 50};
     for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, widths[c]);
+    ui::fitFigureColumn(grid_, 4, S("#,0.00"));
     grid_->installEventFilter(this);
     auto* gridLabel = label("&Transactions:", grid_);
 

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
 #include "platform/ui/widgets/edits.h"
+#include "platform/ui/widgets/figures.h"
 #include "platform/ui/widgets/formhelp.h"
 #include "platform/ui/widgets/recordnavigator.h"
 #include "services/moduleaccess.h"
@@ -59,9 +60,11 @@ int lookupOf(DrillLedger L)
     return 0;
 }
 
+const QString kMoney = QStringLiteral("#,0.00;-#,0.00");
+
 QString money(double V)
 {
-    return FormatFloat(QStringLiteral("#,0.00;-#,0.00"), V);
+    return FormatFloat(kMoney, V);
 }
 
 }  // namespace
@@ -98,7 +101,10 @@ TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : ui::Dialog(parent)
     lblRecs = new QLabel(this);
     lblDebit = new QLabel(this);
     lblCredit = new QLabel(this);
-    for (QLabel* l : {lblDebit, lblCredit}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* l : {lblDebit, lblCredit}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setContentsMargins(0, 0, 4, 0);  // a cell's
+    }
     lblBalCaption = new QLabel(QStringLiteral("Balance:"), this);
     lblBal = new QLabel(this);
     lblBal->setObjectName(QStringLiteral("lblBal"));
@@ -132,11 +138,14 @@ TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : ui::Dialog(parent)
     code->addWidget(staGlname, 1);
     code->addWidget(dbNav);
     top->addLayout(code, 1, 1);
+    // The sums stand under their columns, the grid's last ones.
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(0);
     footer->addWidget(lblRecs);
     footer->addStretch();
     footer->addWidget(lblDebit);
     footer->addWidget(lblCredit);
+    footer->addSpacing(grdRows->frameWidth());
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblBalCaption);
     bottom->addWidget(lblBal);
@@ -184,6 +193,7 @@ TfrmDrilldown::TfrmDrilldown(int, QWidget* parent) : ui::Dialog(parent)
     switcher(rbCL, DrillLedger::CL);
     switcher(rbSL, DrillLedger::SL);
     connect(grdRows, &QTableWidget::currentCellChanged, this, [this] { rowChanged(); });
+    connect(grdRows->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { alignSums(); });
     connect(grdRows, &QTableWidget::cellDoubleClicked, this, [this] { openRow(false); });
     connect(cmdChange, &QPushButton::clicked, this, [this] { openRow(true); });
     connect(cmdDisplay, &QPushButton::clicked, this, [this] { openRow(false); });
@@ -211,6 +221,10 @@ void TfrmDrilldown::setColumns()
     for (const Column& c : cols) titles << c.title;
     grdRows->setHorizontalHeaderLabels(titles);
     grdRows->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols.at(c).amount) ui::fitFigureColumn(grdRows, c, kMoney);
+    }
+    alignSums();
     const bool balance = ledger_ == DrillLedger::GL || ledger_ == DrillLedger::SL;
     lblBalCaption->setVisible(balance);
     lblBal->setVisible(balance);
@@ -246,8 +260,7 @@ void TfrmDrilldown::clearRows()
     rows_ = db::Result();
     grdRows->setRowCount(0);
     lblRecs->setText(QStringLiteral("Recs: 0"));
-    lblDebit->setText(money(0));
-    lblCredit->setText(money(0));
+    showSums(0, 0);
     lblBal->setText(QStringLiteral("0.00"));
     lblBal->setStyleSheet(QStringLiteral("QLabel { color: green; }"));
     rowChanged();
@@ -285,13 +298,29 @@ void TfrmDrilldown::loadRows()
         credit += rows_.value(r, QStringLiteral("credit")).toDouble();
     }
     lblRecs->setText(QStringLiteral("Recs: ") + FormatFloat(QStringLiteral("#,0"), static_cast<double>(rows_.rows.size())));
-    lblDebit->setText(money(debit));
-    lblCredit->setText(ledger_ == DrillLedger::GL ? money(credit) : QString());
+    showSums(debit, credit);
     const double balance = RoundDecimals(2, DrillBalance(ledger_, rows_));
     lblBal->setText(FormatFloat(QStringLiteral("#,0.00;-#,0.00"), balance));
     lblBal->setStyleSheet(balance >= 0 ? QStringLiteral("QLabel { color: green; }") : QStringLiteral("QLabel { color: red; }"));
     if (!rows_.rows.isEmpty()) grdRows->setCurrentCell(0, 0);
     rowChanged();
+}
+
+void TfrmDrilldown::alignSums()
+{
+    // As wide as its column (the debit or amount column is the fourth, the
+    // credit the fifth), or wider where a sum needs it.
+    lblDebit->setMinimumWidth(ledger_ == DrillLedger::SL ? 0 : grdRows->columnWidth(3));
+    lblCredit->setMinimumWidth(ledger_ == DrillLedger::GL ? grdRows->columnWidth(4) : 0);
+}
+
+void TfrmDrilldown::showSums(double Debit, double Credit)
+{
+    // Only the sums of columns the ledger's rows have: the debits and
+    // credits of the GL, the parties' amounts (their debit field); stock
+    // movements have neither, and their balance is shown below.
+    lblDebit->setText(ledger_ == DrillLedger::SL ? QString() : money(Debit));
+    lblCredit->setText(ledger_ == DrillLedger::GL ? money(Credit) : QString());
 }
 
 int TfrmDrilldown::currentRow() const

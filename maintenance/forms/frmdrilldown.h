@@ -48,6 +48,8 @@ private:
     void showCode(int Index);
     void rowChanged();
     void clearRows();
+    void showSums(double Debit, double Credit);
+    void alignSums();
 
     DrillLedger ledger_ = DrillLedger::GL;
     QVector<DrillCode> codes_;

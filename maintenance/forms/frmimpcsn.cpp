@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@ TfrmImpcsn::TfrmImpcsn(int, QWidget* parent) : ui::JobDialog(parent)
     grdGrid->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Invoice No."), QStringLiteral("Debtor's Name"),
                                         QStringLiteral("Amount"), QStringLiteral("Type")});
     grdGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    ui::fitFigureColumn(grdGrid, 3, QStringLiteral("#,0.00"));
     grdGrid->verticalHeader()->hide();
     spnNextcsnsno = new QSpinBox(this);
     spnNextcsnsno->setObjectName(QStringLiteral("spnNextcsnsno"));

@@ -181,11 +181,12 @@ TEST_F(DispatchTest, ResetDataFilesClosesWithoutAQuestionOnlyWhenCompleted)
     EXPECT_TRUE(ExitWithoutAsking);
 
     ExitWithoutAsking = false;
+    host_.backupStatus = 0;
     answer_ = [](const ui::WindowRequest&) -> std::optional<int> { return ui::ModalCancel; };
     DispatchMenuItem("mnuReset", host_);
     EXPECT_EQ(host_.exits, 1);
     EXPECT_FALSE(ExitWithoutAsking);
-    EXPECT_EQ(host_.backupStatus, 1);
+    EXPECT_EQ(host_.backupStatus, 1) << "the backup the reset window offers is shown";
 }
 
 TEST_F(DispatchTest, YearEndRunsTheRebuildOnlyAfterAFinishedClosing)
@@ -202,7 +203,7 @@ TEST_F(DispatchTest, YearEndRunsTheRebuildOnlyAfterAFinishedClosing)
     EXPECT_EQ(opened[1].tag, 9999999);
     EXPECT_EQ(Settings[slot::DialogResult].toInt(), 0);
     EXPECT_EQ(prompter_.messages().size(), 1);
-    EXPECT_EQ(host_.backupStatus, 1);
+    EXPECT_EQ(host_.backupStatus, 2) << "read again after the closing window and after the rebuild";
 }
 
 TEST_F(DispatchTest, AnImportReadsTheUserAgainAndRunsTheRebuildOnlyWhenItChangedData)

@@ -6,6 +6,7 @@
 #include "app/dispatch.h"
 #include "app/forms/frmmain.h"
 #include "app/forms/registerappforms.h"
+#include "maintenance/backup.h"
 #include "maintenance/forms/frmclosegl.h"
 
 #include <QAction>
@@ -14,7 +15,10 @@
 #include <QSettings>
 #include <QTableView>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -135,6 +139,60 @@ TEST_F(MainWindowTest, TheYearIsClosedFromTheHousekeepingMenuWithTheRebuildAfter
         "The new fiscal year starts on ");
     EXPECT_EQ(done.size(), 1) << prompter_.messages().join("|").toStdString();
     EXPECT_EQ(Settings[slot::DialogResult].toInt(), 0);
+}
+
+// A backup made from any window that offers one (its Backup button) brings
+// the status bar and the banner up to date as soon as the window closes,
+// not at the next start.
+TEST_F(MainWindowTest, ABackupFromAnyWindowBringsTheBannerUpToDate)
+{
+    main_->show();
+    main_->FormShow();
+    QApplication::processEvents();
+    // Every window with a Backup button; the import from the earlier edition
+    // (mnuImpqodata) shows none.
+    const char* const items[] = {"mnuBfst", "mnuClosegl", "mnuRemcwlog", "mnuReset",    "mnuImpgi",
+                                 "mnuImpubs", "mnuClearsales", "mnuDepn"};
+    QString modules = scalar("select modules from mnpsmain where record=:r", {{"r", CurrentUserRecNo}}).toString() + "_3000005_";
+    for (const char* name : items) modules += QString::number(FindMenuItem(QString::fromLatin1(name))->code) + "_";
+    exec("update mnpsmain set modules=:m where record=:r", {{"m", modules}, {"r", CurrentUserRecNo}});
+    const QString archive = temp_.sub("backups") + "/BANNER.ZIP";
+
+    for (const char* name : items) {
+        SCOPED_TRACE(name);
+        const QString window = QString::fromLatin1(FindMenuItem(QString::fromLatin1(name))->opens);
+        exec("update prefer set lastbackupdate=null");
+        main_->showLastBackup();
+        ASSERT_EQ(main_->staBackup->text(), QStringLiteral("LAST BACKUP DONE: UNKNOWN"));
+        QStringList pressed;
+        answer_ = [&](const ui::WindowRequest& r) -> std::optional<int> {
+            if (r.formClass == QLatin1String("TfrmBackup")) {
+                QFile::remove(archive);
+                return RunBackup(archive, QStringLiteral("BANNER.ZIP")).ok ? ui::ModalOk : ui::ModalCancel;
+            }
+            if (r.formClass != window) return ui::ModalCancel;
+            // The window itself, as the user has it: its Backup button
+            // pressed, then the window closed.
+            QTimer::singleShot(0, [&pressed] {
+                auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!form) return;
+                for (QPushButton* b : form->findChildren<QPushButton*>()) {
+                    if (b->text() == QLatin1String("&Backup") && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        pressed << form->metaObject()->className();
+                        break;
+                    }
+                }
+                form->reject();
+            });
+            return std::nullopt;
+        };
+        DispatchMenuItem(QString::fromLatin1(name), *main_);
+        answer_ = nullptr;
+        EXPECT_EQ(pressed, QStringList{window});
+        EXPECT_TRUE(main_->staBackup->text().startsWith(QStringLiteral("LAST BACKUP DONE: TODAY AT "))) << main_->staBackup->text().toStdString();
+        EXPECT_TRUE(main_->pnlRmdgrid->text().contains(QStringLiteral(">TODAY AT "))) << main_->pnlRmdgrid->text().toStdString();
+    }
 }
 
 }  // namespace

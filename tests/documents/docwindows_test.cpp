@@ -10,6 +10,7 @@
 #include "documents/documentlines.h"
 #include "documents/forms/documentdialogs.h"
 #include "documents/forms/frmsalesd2.h"
+#include "documents/forms/frmrctbrow.h"
 #include "documents/forms/frmsalesdet.h"
 #include "documents/forms/registerdocumentforms.h"
 #include "platform/ui/access.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
 #include "services/lookups.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/storedsaves.h"
@@ -273,6 +275,41 @@ TEST_F(DocWindows, TwoMarkedFieldsKeepSaveDisabledUntilBothAreRight)
     // Header tax: the clickable label opens the tax dialog while the lines carry none.
     form.cmdGamount->click();
     EXPECT_TRUE(opened_.contains("TfrmGstamt:2001005"));
+}
+
+// A creditors' invoice of a million units at 1,234.56 typed through the
+// forms: its quantity, amounts, footer and totals show whole in a window of
+// 1366 x 768, and so do the creditors' invoice manager's after the save.
+TEST_F(DocWindows, AMillionUnitsAtAThousandShowWholeAt1366x768)
+{
+    TfrmSalesdet form(KindInfo(DocKind::ApInvoice).addTag);
+    answer_ = [&form](const ui::WindowRequest& r) -> std::optional<int> {
+        if (r.formClass != "TfrmSalesd2") return std::nullopt;
+        typeLines(*r.tag, form.lineContext(), {{"ITEM1", 1000000, 1234.56}, {"ITEM2", 3, 12.50}});
+        return ui::ModalOk;
+    };
+    form.resize(1366, 768);
+    form.show();
+    form.edtArpcode->setText("C001");
+    form.checkField(form.edtArpcode);
+    form.edtInvno->setText("BIG-1");
+    form.checkField(form.edtInvno);
+    form.lines()->run(Op::Add);
+    ASSERT_EQ(form.lineRows().recordCount(), 2);
+    ASSERT_EQ(form.lines()->grid()->footerText(7), "1,234,560,037.50");
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "frmsalesdet_wide.png");
+    EXPECT_EQ(testsupport::figuresNotWhole(&form), QStringList());
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join("|").toStdString();
+    form.reject();
+
+    TfrmRctbrow manager(2001000);
+    manager.resize(1366, 768);
+    manager.show();
+    ASSERT_GT(manager.grdGrid->rowCount(), 0);
+    QApplication::processEvents();
+    testsupport::saveShot(&manager, "frmrctbrow_wide.png");
+    EXPECT_EQ(testsupport::figuresNotWhole(&manager), QStringList());
 }
 
 TEST_F(DocWindows, ACreditorsInvoiceHasOnePoFieldAfterItsNumberAndCountsItsLines)

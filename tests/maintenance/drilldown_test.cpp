@@ -8,6 +8,7 @@
 #include "tests/support/shots.h"
 #include "services/lookups.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -233,4 +234,54 @@ TEST_F(DrilldownTest, F2OffersTheCodesOfTheChosenLedger)
     EXPECT_EQ(dtaQry->qryDrillglac.sqlText(), ownText);
     EXPECT_FALSE(Settings[slot::DrillDownOpen].toBool());
     EXPECT_EQ(DescribeLookup(9800000).sharedQuery, "qryArdatahelp");
+}
+
+// The sums under the grid are of columns the ledger's rows have: the debits
+// and credits of a GL code, a party's amounts; stock movements have
+// neither, so nothing stands beside their balance. A million units at
+// 1,234.56 show whole on one line in every ledger.
+TEST_F(DrilldownTest, TheFooterSumsOnlyTheLedgersColumnsAndWideFiguresShowWhole)
+{
+    glRow("D1", QDate(2024, 3, 1), 1234560000.00, 0, "GLTRAN", 1, batch_);
+    glRow("C1", QDate(2024, 3, 2), 0, 42.66, "GLTRAN", 2, batch_);
+    sql("insert into apdata (arpcode, arpname) values ('SUPP', 'Supplier')");
+    sql("insert into apledger (arprecno, trandate, invref, ref, debit, trantype) "
+        "values (:p, '2024-03-01', 'PI1', 'Stock', -1234560000.00, 'APINV')",
+        {{"p", scalar("select record from apdata where arpcode='SUPP'")}});
+    sql("insert into stokdat (code, name) values ('ITEM', 'Item')");
+    sql("insert into stokmove (stkrecno, trandate, ref, qty, unitamt, netamt, isin, trantype) "
+        "values (:s, '2024-03-01', 'PI1', 1000000, 1234.56, 1234560000.00, True, 'APINV')",
+        {{"s", scalar("select record from stokdat where code='ITEM'")}});
+    TfrmDrilldown f;
+    f.resize(1000, 520);
+    f.show();
+    const struct {
+        QRadioButton* ledger;
+        const char* code;
+        const char* debit;
+        const char* credit;
+    } cases[] = {{f.rbGL, "1000", "1,234,560,000.00", "42.66"},
+                 {f.rbCL, "SUPP", "-1,234,560,000.00", ""},
+                 {f.rbSL, "ITEM", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        c.ledger->setChecked(true);
+        f.edtGlcode->setText(c.code);
+        f.edtGlcodeExit();
+        ASSERT_GT(f.grdRows->rowCount(), 0);
+        EXPECT_EQ(f.lblDebit->text(), c.debit);
+        EXPECT_EQ(f.lblCredit->text(), c.credit);
+        EXPECT_FALSE(f.grdRows->wordWrap()) << "a figure never wraps at its commas";
+        for (int r = 0; r < f.grdRows->rowCount(); ++r) {
+            for (int col = 0; col < f.grdRows->columnCount(); ++col) {
+                const QTableWidgetItem* item = f.grdRows->item(r, col);
+                if (!item || !(item->textAlignment() & Qt::AlignRight)) continue;
+                EXPECT_GE(f.grdRows->columnWidth(col) - 6, f.grdRows->fontMetrics().horizontalAdvance(item->text()))
+                    << item->text().toStdString();
+            }
+        }
+        QApplication::processEvents();  // the labels' new sizes laid out
+        testsupport::saveShot(&f, QStringLiteral("frmdrilldown_wide_%1.png").arg(c.code));
+    }
+    EXPECT_EQ(f.lblBal->text(), "1,234,560,000.00");
 }

@@ -12,11 +12,15 @@
 #include "platform/ui/widgets/edits.h"
 #include "tests/masters/formsupport.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/typing.h"
 #include "tests/support/shots.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -84,6 +88,33 @@ TEST_F(StkobWindowTest, ANewRowOpensOnAStockItemAndOnTheOpeningDateInUse)
     det.show();
     EXPECT_EQ(det.datTrandate->date(), QDate(2023, 6, 30));
     det.reject();
+}
+
+// A million apples at 1,234.56 and three bolts at 14.22: the list's
+// quantities, amounts and its total of 1,234,560,042.66 show whole in a
+// window of 1366 x 768.
+TEST_F(StkobWindowTest, WideFiguresShowWholeAt1366x768)
+{
+    TfrmStkob form;
+    form.resize(1366, 768);
+    form.show();
+    {
+        TfrmStkobdet det(mod::AddOpeningStockBalances);
+        det.show();
+        for (const auto& [code, qty, unit] : {std::tuple{"A", 1000000.0, 1234.56}, std::tuple{"B", 3.0, 14.22}}) {
+            det.edtCode->setText(code);
+            ASSERT_TRUE(det.checkField(det.edtCode));
+            det.edtQty->setValue(qty);
+            det.edtUnitamt->setValue(unit);
+            ASSERT_TRUE(det.checkField(det.edtUnitamt));
+            ASSERT_TRUE(det.save()) << code << " " << det.saveNotice().toStdString();
+        }
+        det.reject();
+    }
+    ASSERT_EQ(form.grid()->footerText(5), "1,234,560,042.66");
+    QApplication::processEvents();
+    testsupport::saveShot(&form, "frmstkob_wide.png");
+    EXPECT_EQ(testsupport::figuresNotWhole(&form), QStringList());
 }
 
 TEST_F(StkobWindowTest, DetailChecksAndDefaults)

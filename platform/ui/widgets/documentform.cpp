@@ -64,6 +64,7 @@ MoneyEdit* DocumentForm::addTotal(const QString& caption, const QString& name)
     box->setObjectName(name);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
+    box->setRoom(WidestTotal);
     auto* label = new QLabel(caption, this);
     label->setBuddy(box);
     totalsRow_->addWidget(label);

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -94,6 +96,63 @@ void NumberEdit::commit()
     value_ = v;
     setModified(false);
     if (edited) emit valueEdited(value_);
+}
+
+void NumberEdit::setRoom(double widest)
+{
+    room_ = widest;
+    updateGeometry();
+}
+
+QSize NumberEdit::sizeHint() const
+{
+    const QSize base = QLineEdit::sizeHint();
+    if (room_ <= 0) return base;
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QMargins tm = textMargins();
+    // The line edit's own margin of 2 on each side, and a pixel for rounding.
+    const int figure = widestFigureWidth(fontMetrics(), display_, room_) + 5 + tm.left() + tm.right();
+    const QSize need = style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(figure, fontMetrics().height()), this);
+    return QSize(std::max(base.width(), need.width()), base.height());
+}
+
+QRect NumberEdit::textArea() const
+{
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins()).adjusted(2, 1, -2, -1);
+}
+
+FigureFit NumberEdit::shownFigure() const
+{
+    return fitFigure(text(), font(), textArea().width());
+}
+
+void NumberEdit::paintEvent(QPaintEvent* event)
+{
+    // While typing the box scrolls as any line edit does.
+    const FigureFit fit = shownFigure();
+    if (hasFocus() || !fit.shortened()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    p.setFont(fit.font);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    p.drawText(textArea(), static_cast<int>(alignment() | Qt::TextSingleLine), fit.text);
+}
+
+bool NumberEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && !hasFocus() && shownFigure().shortened()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void NumberEdit::focusInEvent(QFocusEvent* event)

@@ -7,7 +7,10 @@
 // (no thousands separators) while it has; what is typed is rounded by the
 // money rule of platform/db/decimal.h, so value() is the amount as it will
 // be stored and printed. An empty box is 0. MoneyEdit is one with two
-// decimals.
+// decimals. A figure too wide for the box while it does not have the focus
+// is drawn smaller or as "#" marks, never cut (figures.h), and shows whole
+// as the box's tool tip (unless the box has one of its own, a marked
+// field's reason).
 //
 // DateEdit: a date typed and shown as "dd/mm/yyyy" ("5/3/2024" is taken as
 // 05/03/2024 when the box is left), with a popup calendar (the button, or
@@ -30,6 +33,7 @@
 // in a field of another dataset's current row.
 
 #include "platform/db/dataset.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -65,6 +69,13 @@ public:
     double value() const;
     void setValue(double value);
 
+    // Room in layouts for figures up to Widest (a total's: WidestTotal);
+    // 0, the default, leaves the line edit's own.
+    void setRoom(double widest);
+    QSize sizeHint() const override;
+    // How the figure is drawn while the box does not have the focus.
+    FigureFit shownFigure() const;
+
 signals:
     // The amount changed by the user, when the box is left.
     void valueEdited(double value);
@@ -72,16 +83,21 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     double parse(const QString& text) const;
     void showValue();
     void commit();
+    // Where the line edit draws its text.
+    QRect textArea() const;
 
     int decimals_ = 2;
     QString display_;
     QString editPicture_;
     double value_ = 0;
+    double room_ = 0;
     QRegularExpressionValidator* validator_ = nullptr;
     // The edit picture is in the box and the text not yet taken in.
     bool editing_ = false;

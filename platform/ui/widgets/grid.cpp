@@ -2,6 +2,7 @@
 
 #include "platform/db/datasetmodel.h"
 #include "platform/db/decimal.h"
+#include "platform/ui/widgets/figures.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -359,7 +361,11 @@ protected:
             if (sum.isEmpty() || h->isSectionHidden(c)) continue;
             const QRect cell(h->sectionViewportPosition(c), r.top(), h->sectionSize(c), r.height());
             captionEnd = qMin(captionEnd, cell.left());
-            painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, sum);
+            // Only the part of the cell in view holds the sum, whole.
+            QRect shown = cell.adjusted(4, 0, -4, 0);
+            shown.setLeft(std::max(shown.left(), 0));
+            shown.setRight(std::min(shown.right(), viewport()->width() - 1));
+            if (shown.width() > 0) drawFigure(*painter, shown, Qt::AlignRight | Qt::AlignVCenter, sum);
         }
         const QRect caption(r.left() + mark + 2, r.top(), captionEnd - r.left() - mark - 6, r.height());
         const QString text = model()->index(index.row(), 0).data().toString();
@@ -510,7 +516,51 @@ class GridFooter : public QWidget {
 public:
     explicit GridFooter(Grid* grid) : QWidget(grid), grid_(grid)
     {
+        setObjectName(QStringLiteral("gridFooter"));
         setFixedHeight(QFontMetrics(gridFont(true)).height() + 8);
+    }
+
+    struct Cell {
+        int column;
+        QRect box;     // the footer's box
+        QString text;  // its whole text
+        FigureFit fit;
+    };
+
+    // The footers as they are drawn: each under its column, grown to the
+    // left over columns without a footer where its figure needs the room,
+    // and only the part over the rows' view, where it can be seen.
+    QVector<Cell> cells() const
+    {
+        QVector<Cell> out;
+        QHeaderView* header = grid_->view_->header();
+        const int offset = mapFrom(grid_, grid_->view_->viewport()->mapTo(grid_, QPoint(0, 0))).x();
+        const int viewLeft = offset, viewRight = offset + grid_->view_->viewport()->width() - 1;
+        const QFont font = gridFont(GridLook::footer().bold);
+        const QFontMetricsF fm(font);
+        const auto hasFooter = [this](int c) { return grid_->summaries_.value(c, Grid::Summary::None) != Grid::Summary::None; };
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            const QString text = grid_->footerText(c);
+            if (text.isEmpty() && !hasFooter(c)) continue;
+            QRect box(offset + header->sectionViewportPosition(c), 2, header->sectionSize(c), height() - 4);
+            if (box.left() > viewRight || box.right() < viewLeft) continue;  // scrolled out of view
+            box.setRight(std::min(box.right(), viewRight));
+            const int need = static_cast<int>(std::ceil(fm.horizontalAdvance(text))) + kTextMargins;
+            if (need > box.width()) {
+                int limit = box.left();
+                for (int k = c - 1; k >= 0; --k) {
+                    if (header->isSectionHidden(k)) continue;
+                    if (hasFooter(k)) break;
+                    limit = offset + header->sectionViewportPosition(k);
+                }
+                box.setLeft(std::max(limit, box.right() + 1 - need));
+            }
+            box.setLeft(std::max(box.left(), viewLeft));
+            if (box.width() <= kTextMargins) continue;
+            out.append({c, box, text, fitFigure(text, font, textRect(box).width())});
+        }
+        return out;
     }
 
 protected:
@@ -519,23 +569,36 @@ protected:
         QPainter p(this);
         const GridStyle& look = GridLook::footer();
         p.fillRect(rect(), GridLook::background().background);
-        QHeaderView* header = grid_->view_->header();
-        const int offset = mapFrom(grid_, grid_->view_->viewport()->mapTo(grid_, QPoint(0, 0))).x();
-        p.setFont(gridFont(look.bold));
-        for (int c = 0; c < header->count(); ++c) {
-            if (header->isSectionHidden(c)) continue;
-            const QString text = grid_->footerText(c);
-            const QRect cell(offset + header->sectionViewportPosition(c), 2, header->sectionSize(c), height() - 4);
-            if (text.isEmpty() && grid_->summaries_.value(c, Grid::Summary::None) == Grid::Summary::None) continue;
-            p.fillRect(cell.adjusted(1, 0, -1, 0), look.background);
+        for (const Cell& cell : cells()) {
+            p.fillRect(cell.box.adjusted(1, 0, -1, 0), look.background);
             p.setPen(QColor(0x9C, 0x9C, 0x7A));
-            p.drawRect(cell.adjusted(1, 0, -2, -1));
+            p.drawRect(cell.box.adjusted(1, 0, -2, -1));
             p.setPen(look.text);
-            p.drawText(cell.adjusted(4, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+            p.setFont(cell.fit.font);
+            p.drawText(textRect(cell.box), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, cell.fit.text);
         }
     }
 
+    // A figure drawn smaller or as marks shows whole as the tool tip.
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+        auto* help = static_cast<QHelpEvent*>(e);
+        for (const Cell& cell : cells()) {
+            if (cell.box.contains(help->pos()) && cell.fit.shortened()) {
+                QToolTip::showText(help->globalPos(), cell.text, this, cell.box);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+
 private:
+    static constexpr int kTextMargins = 9;
+    static QRect textRect(const QRect& box) { return box.adjusted(4, 0, -5, 0); }
+
     Grid* grid_;
 };
 
@@ -661,6 +724,47 @@ void Grid::setColumnWidth(int column, int width)
 {
     view_->setColumnWidth(column, width);
     fitColumnToCaption(column);
+    fitColumnToFigures(column, true);
+}
+
+void Grid::setFigureColumn(int column, const QString& picture)
+{
+    figurePictures_.insert(column, picture);
+    fitColumnToFigures(column);
+}
+
+QString Grid::figurePicture(int column) const
+{
+    const auto named = figurePictures_.constFind(column);
+    if (named != figurePictures_.constEnd()) return named.value();
+    auto* dm = datasetModel();
+    if (!dm || !dm->dataSet()) return QString();
+    const db::Field* f = dm->dataSet()->findField(dm->columnFields().value(column));
+    if (!f || (f->dataType() != db::FieldType::BCD && f->dataType() != db::FieldType::Float)) return QString();
+    if (pictureDecimals(f->displayFormat()) >= 0) return f->displayFormat();
+    return f->dataType() == db::FieldType::BCD ? db::amountPicture(f->size()) : QString();
+}
+
+int Grid::figureColumnWidth(int column) const
+{
+    // The cell's margins and line, and the footer box's.
+    const int cells = widestFigureWidth(QFontMetrics(gridFont()), figurePicture(column));
+    const int need = cells > 0 ? cells + 9 : 0;
+    if (summaries_.value(column, Summary::None) != Summary::Sum) return need;
+    const int footer = widestFigureWidth(QFontMetrics(gridFont(GridLook::footer().bold)), pictures_.value(column));
+    return std::max(need, footer > 0 ? footer + 10 : 0);
+}
+
+void Grid::fitColumnToFigures(int column, bool always)
+{
+    QHeaderView* h = view_->header();
+    if (column < 0 || column >= h->count() || h->isSectionHidden(column)) return;
+    const QString fittedFor = figurePicture(column) + QLatin1Char('|') +
+                              (summaries_.value(column, Summary::None) == Summary::Sum ? pictures_.value(column) : QString());
+    if (!always && figuresFitted_.value(column) == fittedFor) return;
+    figuresFitted_.insert(column, fittedFor);
+    const int need = figureColumnWidth(column);
+    if (h->sectionSize(column) < need) h->resizeSection(column, need);
 }
 
 void Grid::fitColumnToCaption(int column)
@@ -674,6 +778,7 @@ void Grid::fitColumnToCaption(int column)
 void Grid::setColumnHidden(int column, bool hidden)
 {
     view_->setColumnHidden(column, hidden);
+    if (!hidden) fitColumnToFigures(column);
     footer_->update();
 }
 
@@ -761,6 +866,7 @@ void Grid::setFooter(int column, Summary summary, const QString& picture)
         summaries_.insert(column, summary);
     }
     pictures_.insert(column, picture);
+    fitColumnToFigures(column);
     footer_->setVisible(!summaries_.isEmpty());
     footer_->update();
     if (group_->groupColumn() >= 0) view_->viewport()->update();
@@ -814,6 +920,14 @@ QString Grid::footerTextFor(int column, const QList<int>& rows) const
     if (s == Summary::None || !source_ || rows.isEmpty()) return QString();
     if (s == Summary::Count) return countText(column, static_cast<int>(rows.size()));
     return db::formatPicture(pictures_.value(column), columnSum(column, rows));
+}
+
+FigureFit Grid::footerFit(int column) const
+{
+    for (const GridFooter::Cell& cell : footer_->cells()) {
+        if (cell.column == column) return cell.fit;
+    }
+    return {};
 }
 
 QString Grid::footerText(int column) const
@@ -919,7 +1033,10 @@ void Grid::clearSearch()
 
 void Grid::sourceChanged()
 {
-    for (int c = 0; c < view_->header()->count(); ++c) fitColumnToCaption(c);
+    for (int c = 0; c < view_->header()->count(); ++c) {
+        fitColumnToCaption(c);
+        fitColumnToFigures(c);
+    }
     footer_->update();
     if (group_->groupColumn() >= 0) view_->expandAll();
     search_.clear();

@@ -5,7 +5,9 @@
 // - check boxes for Boolean columns, centred;
 // - footers under chosen columns: the sum (exact: amounts are added in
 //   whole ten-thousandths, so 0.10 + 0.20 - 0.30 is 0) or the count of the
-//   rows, through a picture;
+//   rows, through a picture; a figure too wide for its column takes the
+//   room of the columns to its left that have no footer, else is drawn
+//   smaller or as "#" marks (figures.h), never cut;
 // - grouping by one column: a group row for each value (in value order),
 //   showing the value, the count of its rows and the footer sums of its rows
 //   under their columns, with the rows of the group beneath it;
@@ -21,7 +23,13 @@
 //   there a click on the current cell or typing starts an edit, which goes
 //   to the model (over a dataset: the row is edited and posted) and is
 //   reported by cellEdited().
+// - columns of figures (a dataset's BCD and Float fields shown through a
+//   number picture, the summed columns, the ones a form names) are never
+//   narrower than the widest figure they are meant to hold (figures.h) when
+//   they first show and when a form sets their width; the user can still
+//   narrow them.
 
+#include "platform/ui/widgets/figures.h"
 #include "platform/ui/widgets/gridstyles.h"
 
 #include <QPointer>
@@ -65,6 +73,12 @@ public:
     // is cut (columns the form sets no width for are widened alike).
     void setColumnWidth(int column, int width);
     void setColumnHidden(int column, bool hidden);
+    // A column of figures shown through Picture, in a model that does not
+    // say so itself: sized as the dataset's number fields are.
+    void setFigureColumn(int column, const QString& picture);
+    // The width a column of figures needs for the widest figure it is meant
+    // to hold (and its footer's); 0 for a column of other things.
+    int figureColumnWidth(int column) const;
     // Alignment of a column's cells (numbers go right, dates centre).
     void setColumnAlignment(int column, Qt::Alignment alignment);
     // A column's alignment: the one set, else right for numbers, left for
@@ -92,6 +106,9 @@ public:
     bool footerVisible() const;
     // The footer's text under a column; empty when it has none.
     QString footerText(int column) const;
+    // How the footer under a column is drawn (in a smaller font or as marks
+    // where its column and the free room to its left are too narrow).
+    FigureFit footerFit(int column) const;
     // The footer text of a column over some source rows (a group's).
     QString footerTextFor(int column, const QList<int>& rows) const;
     // The exact sum of a column over rows (all rows when none given).
@@ -127,6 +144,10 @@ private:
     friend class GridGroupModel;
     void sourceChanged();
     void fitColumnToCaption(int column);
+    // Widens a column of figures once for what it holds (again when that
+    // changes, or when Always).
+    void fitColumnToFigures(int column, bool always = false);
+    QString figurePicture(int column) const;
     QString countText(int column, int count) const;
     void currentChanged(const QModelIndex& current);
     void followDataSet();
@@ -148,6 +169,8 @@ private:
     QHash<int, QString> pictures_;
     QHash<int, std::function<QString(int)>> countTexts_;
     QHash<int, Qt::Alignment> alignments_;
+    QHash<int, QString> figurePictures_;  // the columns a form named
+    QHash<int, QString> figuresFitted_;   // what each column was last widened for
     int editable_ = -1;
     bool searchOn_ = true;
     QString search_;

@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/windowfit.h"
 
+#include "platform/ui/widgets/grid.h"
 #include "platform/ui/widgets/windowgeometry.h"
 
 #include <QAbstractItemView>
@@ -34,8 +35,8 @@ QHeaderView* columnHeader(QAbstractItemView* view)
 }
 
 // The width the visible columns need: their sizes, the stretched last one
-// only as wide as its header.
-int columnsWidth(const QHeaderView* header)
+// only as wide as its header, or as its figures in a grid of the kit.
+int columnsWidth(const QHeaderView* header, const Grid* grid)
 {
     int last = -1;
     for (int v = header->count() - 1; v >= 0 && last < 0; --v) {
@@ -45,7 +46,9 @@ int columnsWidth(const QHeaderView* header)
     for (int v = 0; v < header->count(); ++v) {
         const int l = header->logicalIndex(v);
         if (header->isSectionHidden(l)) continue;
-        total += l == last && header->stretchLastSection() ? header->sectionSizeHint(l) : header->sectionSize(l);
+        total += l == last && header->stretchLastSection()
+                     ? std::max(header->sectionSizeHint(l), grid ? grid->figureColumnWidth(l) : 0)
+                     : header->sectionSize(l);
     }
     return total;
 }
@@ -60,7 +63,7 @@ int columnShortfall(QWidget* window)
         if (!header) continue;
         // What the columns need, or what they take where the last one
         // cannot stretch that narrow.
-        int need = std::max(columnsWidth(header), header->length());
+        int need = std::max(columnsWidth(header, qobject_cast<const Grid*>(view->parentWidget())), header->length());
         if (auto* table = qobject_cast<QTableView*>(view); table && !table->verticalHeader()->isHidden()) {
             need += table->verticalHeader()->width();
         }

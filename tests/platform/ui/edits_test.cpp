@@ -7,14 +7,18 @@
 #include "platform/db/schema.h"
 #include "platform/db/sqlfunctions.h"
 #include "platform/ui/widgets/edits.h"
+#include "tests/support/figureink.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QHelpEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,6 +97,52 @@ TEST(NumberEdit, CompanyDecimalsAndPicturesOfItsOwn)
     host.leave();
     ASSERT_EQ(edited.count(), 1);
     EXPECT_DOUBLE_EQ(edited.first().first().toDouble(), 20.0);
+}
+
+// A figure wider than its box is, while the box does not have the focus,
+// drawn smaller or as marks, never cut on its left: a line edit scrolls to
+// its text's end, which shows 34,560,042.66 of 1,234,560,042.66. The
+// whole figure is then the box's tool tip.
+TEST(NumberEdit, AFigureTooWideForTheBoxIsNeverCut)
+{
+    auto* money = new ui::MoneyEdit;
+    Host host(money);
+    host.leave();
+    money->setValue(1234560042.66);
+    const auto dark = [](QRgb p) { return qGray(p) < 110; };
+    const auto ink = [&](int width) {
+        money->setFixedWidth(width);
+        QApplication::processEvents();
+        // Inside the frame.
+        return testsupport::inkColumns(money->grab(money->rect().adjusted(3, 3, -3, -3)).toImage(), dark);
+    };
+    const QImage whole = ink(300);
+    for (int width : {90, 40}) {
+        SCOPED_TRACE(width);
+        const QImage shown = ink(width);
+        ASSERT_FALSE(shown.isNull()) << "something is shown";
+        EXPECT_FALSE(testsupport::isCutOnTheLeft(shown, whole));
+        const QPoint at(width / 2, money->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, money->mapToGlobal(at));
+        QApplication::sendEvent(money, &help);
+        EXPECT_EQ(QToolTip::text(), "1,234,560,042.66");
+        QToolTip::hideText();
+    }
+}
+
+// A total asks for room for the largest amount the program stores; a box
+// that has no such room still shows its figure whole, smaller.
+TEST(NumberEdit, ATotalHasRoomForTheLargestAmount)
+{
+    auto* total = new ui::MoneyEdit;
+    Host host(total);
+    host.leave();
+    total->setRoom(ui::WidestTotal);
+    total->setValue(-999999999999.99);
+    total->setFixedWidth(total->sizeHint().width());
+    EXPECT_FALSE(total->shownFigure().shortened()) << "at the width it asks for, the figure shows whole";
+    total->setFixedWidth(total->sizeHint().width() / 2);
+    EXPECT_TRUE(total->shownFigure().shortened());
 }
 
 TEST(NumberEdit, AWholeNumberTakesNoDecimalPoint)

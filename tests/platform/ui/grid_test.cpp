@@ -8,11 +8,16 @@
 #include "platform/ui/widgets/browseform.h"
 #include "platform/ui/widgets/grid.h"
 #include "tests/platform/ui/uifixture.h"
+#include "tests/support/figureink.h"
 #include "tests/support/nolimit.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLayout>
 #include <QSet>
+#include <QStandardItemModel>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -108,6 +113,129 @@ TEST_F(GridTest, FootersSumExactlyAndCount)
     EXPECT_EQ(grid.footerText(kCode), "15") << "the footer follows the rows";
     grid.setFooter(kAmount, ui::Grid::Summary::Sum, "#,0.00 ;(#,0.00)");
     EXPECT_EQ(grid.footerText(kAmount), "1,335.55 ");
+}
+
+// A total too wide for its column takes the room of the columns to its
+// left that have no footer; where a neighbour has a footer of its own, it
+// is drawn smaller or as marks, with the whole figure as tool tip. Never is
+// it cut on its left, where what is left reads as a smaller figure
+// (1,234,560,042.66 as 34,560,042.66). Group rows hold their sums alike.
+TEST_F(GridTest, AFigureTooWideForItsFooterOrGroupRowIsNeverCut)
+{
+    query->append();
+    query->fieldByName("code").setAsString("E6");
+    query->fieldByName("area").setAsString("KL");
+    query->fieldByName("amount").setAsFloat(1234558708.11);
+    query->post();
+    grid.setFooter(kAmount, ui::Grid::Summary::Sum);
+    showGrid();
+    ASSERT_EQ(grid.footerText(kAmount), "1,234,560,042.66");
+    QHeaderView* h = grid.view()->header();
+    QWidget* footer = grid.layout()->itemAt(1)->widget();
+    const int offset = footer->mapFrom(&grid, grid.view()->viewport()->mapTo(&grid, QPoint(0, 0))).x();
+    // The footer's navy text on its pale yellow, from the left edge of the
+    // room it may take to the right edge of its column.
+    const auto navy = [](QRgb p) { return qRed(p) == qGreen(p) && qBlue(p) > qRed(p) + 8; };
+    const auto footerInk = [&](bool neighbour) {
+        QApplication::processEvents();
+        const int left = neighbour ? offset + h->sectionViewportPosition(kAmount) : 0;
+        const int right = offset + h->sectionViewportPosition(kAmount) + h->sectionSize(kAmount);
+        return testsupport::inkColumns(footer->grab(QRect(left, 0, right - left, footer->height())).toImage(), navy);
+    };
+    const struct {
+        const char* what;
+        bool neighbourFooter;
+        int width;
+    } cases[] = {{"room to its left", false, 60}, {"a neighbour's footer beside it", true, 60}, {"hardly any room", true, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.setFooter(kArea, c.neighbourFooter ? ui::Grid::Summary::Count : ui::Grid::Summary::None);
+        h->resizeSection(kAmount, 400);
+        const QImage whole = footerInk(c.neighbourFooter);
+        h->resizeSection(kAmount, c.width);
+        const QImage shown = footerInk(c.neighbourFooter);
+        ASSERT_FALSE(shown.isNull()) << "something is shown";
+        EXPECT_FALSE(testsupport::isCutOnTheLeft(shown, whole));
+        if (!c.neighbourFooter) {
+            EXPECT_EQ(shown, whole) << "grown to the left, the figure shows whole in its own font";
+            continue;
+        }
+        EXPECT_NE(shown, whole);
+        const QPoint at(offset + h->sectionViewportPosition(kAmount) + c.width / 2, footer->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, footer->mapToGlobal(at));
+        QApplication::sendEvent(footer, &help);
+        EXPECT_EQ(QToolTip::text(), "1,234,560,042.66");
+        QToolTip::hideText();
+    }
+
+    // The group of KL sums 0.10 - 0.30 + 1,234,558,708.11 under the column.
+    grid.setFooter(kArea, ui::Grid::Summary::None);
+    grid.setGroupColumn(kArea);
+    grid.setCurrentRow(0);
+    const QAbstractItemModel* m = grid.view()->model();
+    ASSERT_EQ(m->data(m->index(1, kAmount)).toString(), "1,234,558,707.91");
+    const auto black = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+    const auto groupInk = [&] {
+        QApplication::processEvents();
+        return testsupport::inkColumns(grid.view()->viewport()->grab(grid.view()->visualRect(m->index(1, kAmount))).toImage(), black);
+    };
+    h->resizeSection(kAmount, 400);
+    const QImage whole = groupInk();
+    h->resizeSection(kAmount, 60);
+    const QImage shown = groupInk();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_FALSE(testsupport::isCutOnTheLeft(shown, whole));
+}
+
+// Columns of figures hold the widest figure they are meant to,
+// 9,999,999,999.99 for amounts and 9,999,999.9999 for quantities, whatever
+// width the form gave them; the user can still narrow one, and a reload
+// keeps that.
+TEST_F(GridTest, FigureColumnsHoldTheWidestFigureTheyAreMeantTo)
+{
+    query->append();
+    query->fieldByName("code").setAsString("F7");
+    query->fieldByName("amount").setAsFloat(-9999999999.99);
+    query->post();
+    showGrid();
+    QHeaderView* h = grid.view()->header();
+    h->setStretchLastSection(false);
+    grid.setColumnWidth(kAmount, 40);
+    grid.setColumnWidth(kName, 40);
+    EXPECT_EQ(h->sectionSize(kName), h->sectionSizeHint(kName)) << "a column of text keeps the form's width, or its caption's";
+
+    QStandardItemModel units(1, 2);
+    units.setItem(0, 0, new QStandardItem("Widget"));
+    units.setItem(0, 1, new QStandardItem("-9,999,999.9999"));
+    ui::Grid other;
+    other.setModel(&units);
+    other.setFigureColumn(1, "#,0.0000;-#,0.0000");
+    other.setColumnWidth(1, 40);
+    other.view()->header()->setStretchLastSection(false);
+    other.resize(600, 200);
+    other.show();
+
+    const QFontMetrics fm(grid.view()->font());
+    const struct {
+        ui::Grid* grid;
+        int row, column;
+        const char* text;
+    } cases[] = {{&grid, 5, kAmount, "-9,999,999,999.99"}, {&other, 0, 1, "-9,999,999.9999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QApplication::processEvents();
+        const QAbstractItemModel* m = c.grid->view()->model();
+        const QModelIndex i = m->index(c.row, c.column);
+        ASSERT_EQ(m->data(i).toString(), c.text);
+        // The cell's text margins are 4 on either side.
+        EXPECT_GE(c.grid->view()->visualRect(i).width() - 8, fm.horizontalAdvance(c.text));
+    }
+
+    const int fitted = h->sectionSize(kAmount);
+    h->resizeSection(kAmount, 50);
+    query->refresh();
+    QApplication::processEvents();
+    EXPECT_LT(h->sectionSize(kAmount), fitted) << "the user's narrower column stays";
 }
 
 TEST_F(GridTest, IncrementalSearchMovesToTheFirstMatch)
