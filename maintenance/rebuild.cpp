@@ -92,25 +92,6 @@ public:
 
 void RemovePostedData(RebuildRun& Run)
 {
-    const struct {
-        const char* line;
-        const char* sql;
-    } steps[] = {
-        {"Removing transaction data from debtors' ledger...",
-         "delete from arledger where trantype<>'OB'; "},
-        {"Removing transaction data with invalid debtor codes from debtors' ledger...",
-         "delete from arledger where not arprecno in (select record from ardata); "},
-        {"Removing transaction data from creditors' ledger...", "delete from apledger where trantype<>'OB'; "},
-        {"Removing transaction data with invalid creditor codes from creditors' ledger...",
-         "delete from apledger where not arprecno in (select record from apdata); "},
-        {"Removing transaction data from stock ledger...",
-         "delete from stokmove where trantype<>'STRCT'; "},
-        {"Resetting quantities in stock data...", "update stokdat set qtyonhand=0.00; "},
-        {"Resetting sold and returned quantities in debtors' consignments...",
-         "update consign2 set qtysold=0.00, qtyretn=0.00; "},
-        {"Resetting sold and returned quantities in creditors' consignments...",
-         "update csncrct2 set qtysold=0.00, qtyretn=0.00; "},
-    };
     // What no document can post again stays: the stock receipts' own
     // movements, and the return of consigned goods that an invoice made
     // from consignment sales posted, where a closing that brought the books
@@ -118,15 +99,31 @@ void RemovePostedData(RebuildRun& Run)
     // consolidation leaving the return standing beside the delivery it
     // offsets.
     const QDate closedUpTo = ReadClosedYear().broughtForwardUpTo;
+    const QString keptReturns =
+        closedUpTo.isValid() ? QStringLiteral("and not (trantype='CSNS' and trandate<=:dClosed) ") : QString();
+    const struct {
+        const char* line;
+        QString sql;
+    } steps[] = {
+        {"Removing transaction data from debtors' ledger...",
+         QStringLiteral("delete from arledger where trantype<>'OB'; ")},
+        {"Removing transaction data with invalid debtor codes from debtors' ledger...",
+         QStringLiteral("delete from arledger where not arprecno in (select record from ardata); ")},
+        {"Removing transaction data from creditors' ledger...", QStringLiteral("delete from apledger where trantype<>'OB'; ")},
+        {"Removing transaction data with invalid creditor codes from creditors' ledger...",
+         QStringLiteral("delete from apledger where not arprecno in (select record from apdata); ")},
+        {"Removing transaction data from stock ledger...",
+         QStringLiteral("delete from stokmove where trantype<>'STRCT' ") + keptReturns + QStringLiteral("; ")},
+        {"Resetting quantities in stock data...", QStringLiteral("update stokdat set qtyonhand=0.00; ")},
+        {"Resetting sold and returned quantities in debtors' consignments...",
+         QStringLiteral("update consign2 set qtysold=0.00, qtyretn=0.00; ")},
+        {"Resetting sold and returned quantities in creditors' consignments...",
+         QStringLiteral("update csncrct2 set qtysold=0.00, qtyretn=0.00; ")},
+    };
+    const QVariantMap closed{{QStringLiteral("dClosed"), closedUpTo}};
     for (const auto& s : steps) {
         step(Run, QLatin1String(s.line));
-        if (QLatin1String(s.sql).startsWith(QLatin1String("delete from stokmove")) && closedUpTo.isValid()) {
-            cdata::execute(QStringLiteral("delete from stokmove where trantype<>'STRCT' and "
-                                          "not (trantype='CSNS' and trandate<=:dClosed); "),
-                           {{QStringLiteral("dClosed"), closedUpTo}});
-        } else {
-            cdata::execute(QLatin1String(s.sql));
-        }
+        cdata::execute(s.sql, s.sql.contains(QLatin1String(":dClosed")) ? closed : QVariantMap());
         stepDone(Run);
     }
     // The stock that the movements kept moved stays on hand.

@@ -337,11 +337,10 @@ OpeningCost CostStockOpening(int StkRecNo, double SignedQty, double UnitAmt, dou
     const Method method = currentMethod();
     const bool oneAverage = method == Method::Average || method == Method::Standard;
     if (SignedQty > 0) return {CostStockReceipt(StkRecNo, SignedQty, oneAverage ? UnitAmt : Value / SignedQty), true};
-    // Below zero with nothing in the layers to issue from: the layer an
-    // issue drives below zero (layer 1 where one average is kept, else the
-    // last layer issues fall back on) is left short at the opening's unit
-    // amount, the cost the stock was short at, so that what is issued or
-    // received later costs what it would have cost without the
+    // Below zero with nothing in the layers to issue from: the layer issues
+    // fall back on (layer 10 under FIFO, else layer 1) is left short at the
+    // opening's unit amount, the cost the stock was short at, so that what
+    // is issued or received later costs what it would have cost without the
     // consolidation.
     double result = 0;
     bool set = false;

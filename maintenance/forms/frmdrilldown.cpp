@@ -300,7 +300,7 @@ void TfrmDrilldown::loadRows()
     lblRecs->setText(QStringLiteral("Recs: ") + FormatFloat(QStringLiteral("#,0"), static_cast<double>(rows_.rows.size())));
     showSums(debit, credit);
     const double balance = RoundDecimals(2, DrillBalance(ledger_, rows_));
-    lblBal->setText(FormatFloat(QStringLiteral("#,0.00;-#,0.00"), balance));
+    lblBal->setText(money(balance));
     lblBal->setStyleSheet(balance >= 0 ? QStringLiteral("QLabel { color: green; }") : QStringLiteral("QLabel { color: red; }"));
     if (!rows_.rows.isEmpty()) grdRows->setCurrentCell(0, 0);
     rowChanged();

@@ -111,6 +111,17 @@ protected:
         PostClaimInvoice(record);
         return record;
     }
+    // Ready for the stock jobs (the cost refresh, the rebuild, the
+    // bring-forward): the workstation's scratch names, the year 2024 and
+    // the costing method, and nothing on hand yet.
+    void readyForStockJobs(const QString& method)
+    {
+        Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
+        for (int i = 1; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        sql("update prefer set fiscalmonth1=1, currentyear=2024, stkcostmethod=:m", {{"m", method}});
+        Settings[slot::StockCostMethod] = method;
+        sql("update stokdat set qtyonhand=0");
+    }
     double onHand(int item) { return scalar("select qtyonhand from stokdat where record=:r", {{"r", item}}).toDouble(); }
 
     // A line of Qty x Price with tax code Tax (0: none), worked out as the

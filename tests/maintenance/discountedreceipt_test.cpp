@@ -77,13 +77,8 @@ protected:
     void SetUp() override
     {
         DocFixture::SetUp();
-        Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
-        for (int i = 1; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        readyForStockJobs(QString::fromLatin1(GetParam().method));
         options.databaseName = QStringLiteral("MyData");
-        const QString method = QString::fromLatin1(GetParam().method);
-        sql("update prefer set fiscalmonth1=1, currentyear=2024, stkcostmethod=:m", {{"m", method}});
-        Settings[slot::StockCostMethod] = method;
-        sql("update stokdat set qtyonhand=0");
         sql("update stokdat set stdcost=4.00 where record=:r", {{"r", item1}});
     }
 

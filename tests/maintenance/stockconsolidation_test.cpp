@@ -42,13 +42,9 @@ protected:
     void SetUp() override
     {
         DocFixture::SetUp();
-        Settings[slot::ScratchName1] = QStringLiteral("nc0001.dat");
-        for (int i = 1; i < 8; ++i) Settings[slot::ScratchName1 + i] = QStringLiteral("nc00%1.dat").arg(i + 10);
+        readyForStockJobs(method());
         options.databaseName = QStringLiteral("MyData");
         re = account("RE", "RE");
-        sql("update prefer set fiscalmonth1=1, currentyear=2024, stkcostmethod=:m", {{"m", method()}});
-        Settings[slot::StockCostMethod] = method();
-        sql("update stokdat set qtyonhand=0");
         sql("update stokdat set stdcost=6.00 where record=:r", {{"r", item1}});
         sql("update stokdat set stdcost=2.50 where record=:r", {{"r", item2}});
     }
