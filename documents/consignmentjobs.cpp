@@ -12,6 +12,7 @@
 #include "services/stockposting.h"
 
 #include <QMap>
+#include <QSet>
 #include <QVector>
 
 #include <cmath>
@@ -113,6 +114,7 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
         const int payrecno = pay.toInt();
         const int n = sales.rows.size();
         int count = 0;
+        QSet<int> deliveries;  // whose lines the invoiced sales book as sold
         for (int i = 0; i < n; ++i) {
             Report.gauge(ui::GaugeCommand::Progress, static_cast<int>((i + 1) * 100 / n));
             Report.status(S("Generating Invoice ") + QString::number(i + 1) + S(" Of ") + QString::number(n));
@@ -181,14 +183,15 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
                                               {S("total"), v("total")},
                                               {S("csnrecno"), v("csnrecno")},
                                               {S("csnsalerecno"), v("record")}});
-                cdata::execute(S("update consign2 set qtysold=qtysold+:nQtysold where salerecno=:nSalerecno and "
-                                 "stkrecno=:nStkrecno "),
-                               {{S("nQtysold"), qty}, {S("nSalerecno"), v("csnrecno")}, {S("nStkrecno"), v("stkrecno")}});
+                deliveries.insert(v("csnrecno").toInt());
             }
             // Posted from the stored invoice like a saved one, as the ledger
             // rebuild posts it again: a closed year stays as it was closed.
             WritePostingPlan(PlanDocumentPosting(ReadStoredDocument(S("INV"), static_cast<int>(I)), context));
         }
+        // By the one booking rule, now that the sales name their invoices.
+        for (int d : deliveries)
+            if (d > 0) WriteConsignmentQuantities(S("CSNS"), d);
         cdata::execute(S("update prefer set rfshcost=True "));
         WriteUserLog(Criteria.caption, S("GENERATE"), ConsignmentInvoicesMessage(count));
         Report.status(S("Completed"));
@@ -294,6 +297,7 @@ int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report)
         Report.gauge(ui::GaugeCommand::Max, headers.rows.size());
         Report.status(S("Assigning Transaction Numbers..."));
         int count = 0;
+        QSet<int> receipts;
         for (const db::Row& h : headers.rows) {
             Report.gauge(ui::GaugeCommand::Progress, ++count);
             QString number;
@@ -306,15 +310,15 @@ int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report)
             const db::Result lines =
                 cdata::select(S("select * from csncsal2 where salerecno=:nSalerecno "), {{S("nSalerecno"), h.value(0)}});
             for (int l = 0; l < lines.rows.size(); ++l) {
-                cdata::execute(S("update csncrct2 set qtysold=qtysold+:nQty where salerecno=:nSalerecno and "
-                                 "stkrecno=:nStkrecno "),
-                               {{S("nQty"), lines.value(l, S("qty"))},
-                                {S("nSalerecno"), lines.value(l, S("csnrecno"))},
-                                {S("nStkrecno"), lines.value(l, S("stkrecno"))}});
+                receipts.insert(lines.value(l, S("csnrecno")).toInt());
                 cdata::execute(S("update sales set csncproc=True where record=:nRecord "),
                                {{S("nRecord"), lines.value(l, S("invrecno"))}});
             }
         }
+        // The numbered sales book their lines as sold, by the one booking
+        // rule.
+        for (int r : receipts)
+            if (r > 0) WriteConsignmentQuantities(S("CSNCS"), r);
         Report.gauge(ui::GaugeCommand::Done);
         Report.finish(AssignedMessage(count));
         return count;

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 double cents(double v) { return RoundDecimals(2, v); }
@@ -246,8 +247,11 @@ int CheckConsignmentQuantities(CsnKind Kind, qint64 HeaderRecord, QVector<CsnLin
                                                   (k.isReturn() ? S(" and salerecno<>:n") : QString()),
                                               p)
                                     .toDouble();
-            const double delivered = cdata::scalar(S("select qty from ") + k.consignLines() +
-                                                       S(" where salerecno=:c and stkrecno=:s order by record"),
+            // Every line of the item in the delivery or receipt: books
+            // written before one document held an item once may hold it
+            // on several.
+            const double delivered = cdata::scalar(S("select sum(qty) from ") + k.consignLines() +
+                                                       S(" where salerecno=:c and stkrecno=:s"),
                                                    p)
                                          .toDouble();
             if (RoundDecimals(4, delivered - (sold + retn + g.qty)) < 0)
@@ -286,6 +290,50 @@ QString CheckCsnNumber(CsnKind Kind, const QString& Number, qint64 Record, bool 
     return QString();
 }
 
+namespace {
+
+// What a line books: its item, the delivery or receipt it draws on and its
+// quantity, in a stable order.
+QVector<std::tuple<int, int, double>> bookedLines(const QVector<CsnLine>& Lines)
+{
+    QVector<std::tuple<int, int, double>> out;
+    for (const CsnLine& l : Lines) out.append({l.stkrecno, l.csnrecno, RoundDecimals(4, l.qty)});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An invoice made from the debtors' sale, or the creditors' sale's number,
+// stands on what the stored sale sold.
+bool soldLinesStand(CsnKind Kind, const CsnHeader& Stored)
+{
+    if (Stored.record <= 0 || Stored.cancelled) return false;
+    if (Kind == CsnKind::DebtorSale) return Stored.invrecno > 0;
+    if (Kind == CsnKind::CreditorSale) return !Stored.tranno.trimmed().isEmpty();
+    return false;
+}
+
+}  // namespace
+
+QString CsnSoldLinesChangeRefusal(CsnKind Kind, qint64 Record, const CsnHeader& Header, const QVector<CsnLine>& Lines)
+{
+    if (Record <= 0 || (Kind != CsnKind::DebtorSale && Kind != CsnKind::CreditorSale)) return QString();
+    const CsnHeader stored = ReadCsnHeader(Kind, Record);
+    if (!soldLinesStand(Kind, stored)) return QString();
+    // A debtors' sale's number is the reference its invoice's stock
+    // movements carry.
+    const bool renumbered =
+        Kind == CsnKind::DebtorSale && stored.tranno.trimmed().toUpper() != Header.tranno.trimmed().toUpper();
+    if (!renumbered && stored.arprecno == Header.arprecno &&
+        bookedLines(ReadCsnLines(Kind, Record)) == bookedLines(Lines))
+        return QString();
+    if (Kind == CsnKind::DebtorSale)
+        return S("Invoice ") + stored.invno.trimmed() +
+               S(" was made from this consignment sale: its number, debtor, items and quantities cannot be changed. "
+                 "Cancel the invoice first");
+    return S("This creditor's consignment sale is numbered: its creditor, items and quantities cannot be changed. "
+             "Delete or cancel it and extract again");
+}
+
 CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
                                       const ui::Progress& Progress)
 {
@@ -301,6 +349,12 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
         shut = closedPeriodOf(k, dateOf(cdata::scalar(S("select date from ") + k.header + S(" where record=:n"),
                                                       {{S("n"), oldRecord}})));
     if (!shut.isEmpty()) throw SaveRefusal(shut);
+    // Judged on the sale as stored, under the write lock: an invoice or the
+    // numbering stands on its lines.
+    if (const QString sold = Adding ? QString() : CsnSoldLinesChangeRefusal(Kind, oldRecord, Header, Lines);
+        !sold.isEmpty())
+        throw CsnSoldLinesRefusal(sold);
+    const bool keepLines = !Adding && soldLinesStand(Kind, ReadCsnHeader(Kind, oldRecord));
     if (!Adding && !k.stockType.isEmpty()) {
         Progress.step(S("Removing Previous Data..."));
         ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
@@ -344,10 +398,12 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
     QSet<int> consignments;
     if (!Adding) {
         consignments = namedConsignments(k, n);
-        cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), {{S("n"), n}});
+        if (!keepLines) cdata::execute(S("delete from ") + k.lines + S(" where salerecno=:n"), {{S("n"), n}});
     }
     Progress.step(S("Saving Details..."));
-    for (const CsnLine& l : Lines) {
+    // A sale an invoice or the numbering stands on keeps the lines it has:
+    // what they sold is unchanged, and the invoice's lines name them.
+    for (const CsnLine& l : keepLines ? QVector<CsnLine>() : Lines) {
         db::FieldValues v{{S("salerecno"), n}, {S("stkrecno"), l.stkrecno}, {S("maindesc"), l.maindesc},
                           {S("qty"), l.qty}};
         if (Kind != CsnKind::CreditorReceipt) v.append({S("csnrecno"), l.csnrecno});
@@ -397,18 +453,24 @@ int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, 
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     if (Kind == CsnKind::CreditorReceipt || Kind == CsnKind::CreditorSale) return 0;
+    // One line per delivery or receipt and item: books written before one
+    // document held an item once may hold it on several lines, and their
+    // open balances are offered together, described as the first of them.
     const QString sql =
-        S("select a.*, a.qty-(a.qtysold+a.qtyretn) as qtybal, b.") + k.consignNumberField() + S(" as csnno, ") +
-        (k.debtor ? S("c.rate as taxrate,") : QString()) + S(" d.code from ") + k.consignLines() + S(" a left join ") +
+        S("select a.*, x.qtybal, b.") + k.consignNumberField() + S(" as csnno, ") +
+        (k.debtor ? S("c.rate as taxrate,") : QString()) + S(" d.code from ") + k.consignLines() +
+        S(" a join (select salerecno, stkrecno, min(record) as firstrec, sum(qty-(qtysold+qtyretn)) as qtybal from ") +
+        k.consignLines() + S(" group by salerecno, stkrecno) x on (a.record=x.firstrec) left join ") +
         k.consignHeader() + S(" b on (a.salerecno=b.record) ") +
         (k.debtor ? S("left join taxcode c on (a.taxrecno=c.record)") : QString()) +
-        S(" left join stokdat d on (a.stkrecno=d.record) where not b.locked and a.qty-(a.qtysold+a.qtyretn)>0 "
+        S(" left join stokdat d on (a.stkrecno=d.record) where not b.locked and x.qtybal>0 "
           "and b.arprecno=:nArprecno order by d.code, a.record ");
     const db::Result r = cdata::select(sql, {{S("nArprecno"), ArpRecNo}});
     int added = 0;
     for (int i = 0; i < r.rows.size(); ++i) {
         const int stk = r.value(i, S("stkrecno")).toInt();
         const QString desc = r.value(i, S("maindesc")).toString();
+        const int csn = r.value(i, S("salerecno")).toInt();
         const bool present = std::any_of(Lines.begin(), Lines.end(), [&](const CsnLine& l) {
             return l.stkrecno == stk && l.maindesc == desc;
         });
@@ -419,7 +481,7 @@ int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, 
         l.code = r.value(i, S("code")).toString();
         l.maindesc = desc;
         l.qty = r.value(i, S("qtybal")).toDouble();
-        l.csnrecno = r.value(i, S("salerecno")).toInt();
+        l.csnrecno = csn;
         l.csnno = r.value(i, S("csnno")).toString();
         if (k.debtor) {
             l.adddesc = r.value(i, S("adddesc")).toString();
@@ -602,24 +664,11 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
                              : Kind == CsnKind::CreditorReceipt ? S("CSNCRCT")
                                                                 : S("CSNCR");
         ReverseStockMovements(type, static_cast<int>(Record), true);
-        if (k.isReturn()) {
-            for (int i = 0; i < lines.rows.size(); ++i)
-                cdata::execute(S("update ") + k.consignLines() +
-                                   S(" set qtyretn=qtyretn-:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno "),
-                               {{S("nQty"), lines.value(i, S("qty"))},
-                                {S("nSalerecno"), lines.value(i, S("csnrecno"))},
-                                {S("nStkrecno"), lines.value(i, S("stkrecno"))}});
-        }
     }
     if (reversing && Kind == CsnKind::CreditorSale && !h.tranno.trimmed().isEmpty()) {
-        for (int i = 0; i < lines.rows.size(); ++i) {
-            cdata::execute(S("update csncrct2 set qtysold=qtysold-:nQty where salerecno=:nSalerecno and stkrecno=:nStkrecno"),
-                           {{S("nQty"), lines.value(i, S("qty"))},
-                            {S("nSalerecno"), lines.value(i, S("csnrecno"))},
-                            {S("nStkrecno"), lines.value(i, S("stkrecno"))}});
+        for (int i = 0; i < lines.rows.size(); ++i)
             cdata::execute(S("update sales set csncproc=False where record=:nInvrecno"),
                            {{S("nInvrecno"), lines.value(i, S("invrecno"))}});
-        }
     }
     const bool deliveries = Kind == CsnKind::DebtorSale || Kind == CsnKind::DebtorReturn;
     const QString scratch = QLatin1Char('"') + Scratch + QLatin1Char('"');
@@ -652,6 +701,14 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     if (deliveries) {
         const db::Result named = cdata::select(S("select csnrecno from ") + scratch);
         for (const db::Row& row : named.rows) RecomputeDeliveryInUse(row.value(0).toInt());
+    }
+    // What the document booked on the deliveries or receipts it drew on is
+    // taken back by the one booking rule, now that it is gone or cancelled.
+    if (Kind != CsnKind::CreditorReceipt) {
+        QSet<int> drawn;
+        for (int i = 0; i < lines.rows.size(); ++i) drawn.insert(lines.value(i, S("csnrecno")).toInt());
+        for (int c : drawn)
+            if (c > 0) RecomputeConsignmentQuantities(k.debtor, c);
     }
     const QString what = Action == CsnAction::Delete   ? S("Delete")
                          : Action == CsnAction::Cancel ? S("Cancel")

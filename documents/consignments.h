@@ -138,10 +138,29 @@ struct CsnSaveResult {
 // transaction number found") with std::runtime_error; a return or receipt
 // dated in a closed period (the new date, and for a change the one stored)
 // is refused with CheckCsnDate's message (SaveRefusal) before a number is
-// drawn; engine errors are db::Error. Nothing is written then.
+// drawn; a change of what an invoiced debtors' sale or a numbered
+// creditors' sale sold is refused with CsnSoldLinesRefusal; such a sale
+// changed in its other fields keeps its stored lines (an invoice's lines
+// name them); engine errors are db::Error. Nothing is written then.
 // Progress is told each step: "Removing Previous Data..." (a changed return
 // or receipt), "Saving Header...", "Saving Details...", "Updating
 // Consignment Quantities..." (all kinds but receipts).
+// A change of what a consignment sale sold (its party, or its lines' items,
+// deliveries or receipts and quantities; a debtors' sale's number too, which
+// its invoice's stock movements carry) while another document stands on
+// it: an invoice made from a debtors' sale, or the numbering of a
+// creditors' sale. Nothing is written.
+class CsnSoldLinesRefusal : public std::runtime_error {
+public:
+    explicit CsnSoldLinesRefusal(const QString& Why) : std::runtime_error(Why.toStdString()), why(Why) {}
+    QString why;
+};
+
+// Why the stored consignment sale Record of the kind may not take Header's
+// party and Lines in place of its own; empty when it may (nothing stands on
+// it, or what it sold is unchanged).
+QString CsnSoldLinesChangeRefusal(CsnKind Kind, qint64 Record, const CsnHeader& Header, const QVector<CsnLine>& Lines);
+
 CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
                                       const ui::Progress& Progress = {});
 

@@ -294,6 +294,11 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return ClosedPeriodRefusal(ClosedPeriodStep::Cancel, opensOn);
     if (Kind.kind == ManagerKind::DN && Doc.inuse)
         return QStringLiteral("Cancellations not allowed for consignment deliveries with sold or returned items");
+    // A numbered creditors' consignment sale accounts the invoice's consigned
+    // goods to their creditor as sold: cancelled under it, the goods would
+    // be back in stock and still sold on the receipt.
+    if (Kind.kind == ManagerKind::DI && !Doc.cancelled && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty())
+        return QStringLiteral("This ") + word + QStringLiteral(" number is currently in use by another module and cannot be cancelled");
     return QString();
 }
 
@@ -314,7 +319,18 @@ bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                                            {{QStringLiteral("nRecord"), Doc.record}});
         if (!r.rows.isEmpty()) return true;
     }
+    if (Kind.kind == ManagerKind::DI && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty()) return true;
     return false;
+}
+
+QString CreditorConsignmentSaleOfInvoice(int Record)
+{
+    return cdata::scalar(QStringLiteral("select b.tranno from csncsal2 a join csncsal b on (a.salerecno=b.record) "
+                                        "where a.invrecno=:nRecord and trim(coalesce(b.tranno,''))<>'' and "
+                                        "not coalesce(b.cancelled,False) order by b.tranno"),
+                         {{QStringLiteral("nRecord"), Record}})
+        .toString()
+        .trimmed();
 }
 
 QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)

@@ -61,6 +61,10 @@ struct DocumentRow {
 };
 // Reads the stored row of the document (record 0 when it is gone).
 DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
+// The number of the numbered, standing creditors' consignment sale that
+// accounts goods of the debtors' invoice Record to their creditor as sold
+// (the first by number); empty when none does.
+QString CreditorConsignmentSaleOfInvoice(int Record);
 
 // The refusals, first one wins; empty when the operation may go on. The
 // printed-document rules run the access check of their right (which shows
@@ -109,8 +113,9 @@ bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const
                       const QString& TargetBatchId, const QString& Caption, SaveResult* Outcome = nullptr);
 
 // Whether a credit or debit note line of the same party names the invoice
-// (DI and CI), or a consignment sale was invoiced with it (DI made from
-// consignment sales).
+// (DI and CI), a consignment sale was invoiced with it (DI made from
+// consignment sales), or a numbered creditors' consignment sale accounts
+// its consigned goods as sold (DI).
 bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 
 namespace db {

@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "documents/documentchecks.h"
 #include "documents/documentlines.h"
+#include "documents/documentoperations.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -214,6 +215,42 @@ QVector<DocLine> heldLines(K k, const QString& table, int record, const QVector<
 
 // Whether a held change leaves the lines as the window read them, so that
 // the save keeps the lines stored now (heldLines).
+// The creditors' consignment items of a debtors' invoice and their
+// quantities, as stored (Lines null) or as the save would store them.
+QHash<int, double> consignedQuantities(int Record, const QVector<DocLine>* Lines)
+{
+    QHash<int, double> out;
+    if (!Lines) {
+        const db::Result r = cdata::select(
+            QStringLiteral("select a.stkrecno, sum(a.qty) from salesdet a join stokdat b on (a.stkrecno=b.record) "
+                           "where a.salerecno=:nRecord and b.iscsnc group by a.stkrecno"),
+            {{QStringLiteral("nRecord"), Record}});
+        for (const db::Row& row : r.rows) out.insert(row.value(0).toInt(), RoundDecimals(4, row.value(1).toDouble()));
+        return out;
+    }
+    for (const DocLine& l : *Lines) {
+        if (l.stkrecno <= 0 || !cdata::scalar(QStringLiteral("select iscsnc from stokdat where record=:nRecord"),
+                                              {{QStringLiteral("nRecord"), l.stkrecno}})
+                                   .toBool())
+            continue;
+        out[l.stkrecno] = RoundDecimals(4, out.value(l.stkrecno) + l.qty);
+    }
+    return out;
+}
+
+// Why a change of the debtors' invoice Record to Lines is refused: a
+// numbered creditors' consignment sale accounts its consigned goods to
+// their creditor as sold, and would go on doing so whatever the invoice
+// came to say. Empty when nothing stands on them or they are unchanged.
+QString consignedGoodsChangeRefusal(int Record, const QVector<DocLine>& Lines)
+{
+    const QString sale = CreditorConsignmentSaleOfInvoice(Record);
+    if (sale.isEmpty() || consignedQuantities(Record, nullptr) == consignedQuantities(Record, &Lines)) return QString();
+    return QStringLiteral("Creditor's consignment sale ") + sale +
+           QStringLiteral(" accounts the consignment items of this invoice as sold: their quantities cannot be changed. "
+                          "Delete or cancel that consignment sale first");
+}
+
 bool linesLeftAsRead(const DocumentSaveRequest& R, int record)
 {
     if (R.adding || R.headerAsRead.isEmpty()) return false;
@@ -326,6 +363,14 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
             if (!shut.isEmpty()) {
                 result.outcome = DocumentSaveResult::Refused;
                 result.message = shut;
+                return result;
+            }
+        }
+
+        if (kind == K::SalesInvoice && !R.adding) {
+            if (const QString held = consignedGoodsChangeRefusal(record, R.lines); !held.isEmpty()) {
+                result.outcome = DocumentSaveResult::Refused;
+                result.message = held;
                 return result;
             }
         }
@@ -446,7 +491,7 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         } else {
             for (const GLEntry& e : plan.gl) PostGLEntry(e);
         }
-        if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(record);
+        if (kind == K::Consignment && !R.adding) RecomputeConsignmentQuantities(true, static_cast<int>(record));
         // Committed even when the folder's disk did not sync it: a retry
         // would post it twice.
         CommitSave(tx);

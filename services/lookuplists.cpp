@@ -575,9 +575,15 @@ LookupList DescribeLookup(int code)
     case 9000380:
     case 9000410: {
         const bool debtors = code == 9000380;
-        l.sql = QStringLiteral("select a.maindesc, b.%1 as csnno, a.qty-a.qtysold-a.qtyretn as qtybal from %2 a "
+        // One row per delivery or receipt: where one holds the item on
+        // several lines (books written before that was refused), their
+        // balances are one balance, described as the first line.
+        l.sql = QStringLiteral("select (select c.maindesc from %2 c where c.record=(select min(d.record) from %2 d where "
+                               "d.salerecno=a.salerecno and d.stkrecno=a.stkrecno)) as maindesc, b.%1 as csnno, "
+                               "sum(a.qty-a.qtysold-a.qtyretn) as qtybal from %2 a "
                                "left join %3 b on (a.salerecno=b.record) where b.arprecno=:nArprecno and "
-                               "a.stkrecno=:nStkrecno and a.qty-a.qtysold-a.qtyretn>0 order by csnno, a.maindesc ")
+                               "a.stkrecno=:nStkrecno group by a.salerecno, a.stkrecno, b.%1 "
+                               "having sum(a.qty-a.qtysold-a.qtyretn)>0 order by csnno, maindesc ")
                     .arg(debtors ? QStringLiteral("invno") : QStringLiteral("tranno"),
                          debtors ? QStringLiteral("consign2") : QStringLiteral("csncrct2"),
                          debtors ? QStringLiteral("consign") : QStringLiteral("csncrct"));

@@ -342,15 +342,20 @@ void WritePostingPlan(const PostingPlan& Plan);
 // lines as sold once it is invoiced (`invrecno` above 0), a creditors'
 // consignment sale once it is numbered (`tranno` not empty), a return of
 // either side once it is saved (numbered); a cancelled one books nothing.
-// Each line books its quantity on the line of its delivery or receipt
-// (`csnrecno`) with the same stock item. The saves and jobs book by these
+// Each line books its quantity on the lines of its delivery or receipt
+// (`csnrecno`) with the same stock item. A unit is booked once: where a
+// delivery or receipt holds the item on several lines (books written before
+// such documents were refused), what is sold and then what is returned fill
+// those lines in the order they were entered, each up to its own quantity,
+// and the last of them takes any excess. The saves and jobs book by these
 // rules, and the ledger rebuild writes the quantities again by them.
 //
 // The kinds that book ("CSNS", "CSNR", "CSNCS", "CSNCR").
 bool BooksConsignmentQuantities(const QString& TranType);
-// Writes the quantity the stored documents of that kind book (sold for a
-// sale, returned for a return) on every line of one delivery or receipt,
-// or of every one when Consignment is 0.
+// Writes both quantities (sold and returned) of the side of that kind
+// (debtors' "CSNS"/"CSNR", creditors' "CSNCS"/"CSNCR") on every line of one
+// delivery or receipt, or of every one when Consignment is 0, from the
+// stored documents; a line already holding its figures is not written.
 void WriteConsignmentQuantities(const QString& TranType, int Consignment = 0);
 // Both quantities of every line of one delivery (Debtors) or receipt.
 void RecomputeConsignmentQuantities(bool Debtors, int Consignment);

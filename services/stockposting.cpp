@@ -352,33 +352,3 @@ void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
     }
 }
 
-void UpdateConsignmentQuantities(int ConsignRecNo)
-{
-    struct Move {
-        int stkRecNo;
-        double sold;
-        double returned;
-    };
-    QVector<Move> moves;
-    const QVariantMap consignment{{QStringLiteral("nCsnrecno"), ConsignRecNo}};
-    const db::Result sold = cdata::select(QStringLiteral("select stkrecno, qty from csnsale2 where csnrecno=:nCsnrecno "
-                                                         " and salerecno in (select record from csnsale where invrecno>0) "),
-                                          consignment);
-    for (int row = 0; row < sold.rows.size(); ++row) {
-        moves.push_back({sold.value(row, QStringLiteral("stkrecno")).toInt(), sold.value(row, QStringLiteral("qty")).toDouble(), 0.0});
-    }
-    const db::Result returned =
-        cdata::select(QStringLiteral("select stkrecno, qty from csnretn2 where csnrecno=:nCsnrecno"), consignment);
-    for (int row = 0; row < returned.rows.size(); ++row) {
-        moves.push_back(
-            {returned.value(row, QStringLiteral("stkrecno")).toInt(), 0.0, returned.value(row, QStringLiteral("qty")).toDouble()});
-    }
-    for (const Move& m : moves) {
-        cdata::execute(QStringLiteral("update consign2 set qtysold=qtysold+:nQtysold, qtyretn=qtyretn+:nQtyretn "
-                                      "where salerecno=:nSalerecno and stkrecno=:nStkrecno "),
-                       {{QStringLiteral("nQtysold"), m.sold},
-                        {QStringLiteral("nQtyretn"), m.returned},
-                        {QStringLiteral("nSalerecno"), ConsignRecNo},
-                        {QStringLiteral("nStkrecno"), m.stkRecNo}});
-    }
-}

@@ -101,6 +101,3 @@ public:
 // lines (`salesdet` / `wcbill2`), which its save writes again.
 void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete);
 
-// Adds to the lines of one consignment delivery (`consign2`) the quantities
-// sold on invoiced consignment sales and the quantities returned.
-void UpdateConsignmentQuantities(int ConsignRecNo);

@@ -366,6 +366,12 @@ bool TfrmCsndet::saveDocument()
                         S("This record could not be saved at this time. Please try again later."));
         edtArpcode->setFocus();
         return false;
+    } catch (const CsnSoldLinesRefusal& e) {
+        // What an invoice or the numbering stands on; the lines stay as typed.
+        progress.step(S("Error Encountered"));
+        ui::showWarning(e.why);
+        lines->grid()->setFocus();
+        return false;
     } catch (const SaveRefusal& e) {
         // A date in a closed period, judged again by the save.
         progress.step(S("Error Encountered"));

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,12 @@ protected:
     // A debtors' invoice of Qty of the consigned goods.
     int sell(double qty) { return save(request(DocKind::SalesInvoice, "D001", {line(consigned, qty, 20.00, SR)})).record; }
 
-    // What Get All offers a creditors' return: "receipt quantity" a line.
-    Lines offered()
+    // What Get All offers a creditors' return (or a debtors' sale):
+    // "receipt quantity" a line.
+    Lines offered(CsnKind kind = CsnKind::CreditorReturn)
     {
         QVector<CsnLine> all;
-        AddAllOpenConsignmentLines(CsnKind::CreditorReturn, creditor, -9, all);
+        AddAllOpenConsignmentLines(kind, CsnKindInfoOf(kind).debtor ? debtor : creditor, -9, all);
         Lines out;
         for (const CsnLine& l : all) out.push_back((l.csnno + QLatin1Char(' ') + QString::number(l.qty)).toStdString());
         return out;
@@ -213,6 +215,81 @@ protected:
     }
 
     void takeBackNumberedCreditorSale(CsnAction action);
+
+    // The stored invoice as its window hands it to the save for a change.
+    DocumentSaveRequest storedInvoice(int invoice)
+    {
+        db::Query header;
+        header.setDatabaseName(QueryModuleDatabase);
+        header.setSqlText(QStringLiteral("select * from sales where record=:nRecord"));
+        header.paramByName(QStringLiteral("nRecord")).setValue(invoice);
+        header.open();
+        DocumentSaveRequest change = request(DocKind::SalesInvoice, "D001", {});
+        change.adding = false;
+        change.header = ReadHeader(header);
+        header.close();
+        db::Query lines;
+        lines.setDatabaseName(QueryModuleDatabase);
+        lines.setSqlText(LineListSql(DocKind::SalesInvoice));
+        lines.paramByName(QStringLiteral("nSalerecno")).setValue(invoice);
+        lines.open();
+        change.lines = ReadLines(lines);
+        lines.close();
+        return change;
+    }
+
+    // Every stock movement, in an order a rebuild keeps.
+    Lines movements()
+    {
+        Lines out;
+        for (const db::Row& r : sql("select a.trantype, a.ref, b.code, a.qty, a.isin, a.tranrecno, a.tranrecno2 from "
+                                    "stokmove a join stokdat b on (a.stkrecno=b.record) order by a.trantype, "
+                                    "a.tranrecno, a.tranrecno2, b.code, a.isin, a.qty")
+                                    .rows)
+            out.push_back(QStringLiteral("%1 %2 %3 %4%5 %6/%7")
+                              .arg(r[0].toString(), r[1].toString(), r[2].toString(),
+                                   r[4].toBool() ? QStringLiteral("+") : QStringLiteral("-"))
+                              .arg(r[3].toDouble())
+                              .arg(r[5].toInt())
+                              .arg(r[6].toInt())
+                              .toStdString());
+        return out;
+    }
+    // A rebuild leaves every consignment line, stock movement and quantity
+    // on hand as the saves and jobs left them.
+    void rebuildKeepsEverything()
+    {
+        const Lines lines = quantities(), moves = movements(), stock = onHand();
+        rebuild();
+        EXPECT_EQ(quantities(), lines);
+        EXPECT_EQ(movements(), moves);
+        EXPECT_EQ(onHand(), stock);
+    }
+    // Books of an earlier edition: the stored delivery or receipt Header
+    // holds Item on one more line, of Qty, and has posted it.
+    void storeSecondLine(const char* table, qint64 header, int item, double qty)
+    {
+        const QString t = QLatin1String(table);
+        sql(QStringLiteral("insert into %1 (salerecno, stkrecno, maindesc, qty, qtysold, qtyretn) select salerecno, "
+                           "stkrecno, maindesc, :q, 0, 0 from %1 where salerecno=:h and stkrecno=:s")
+                .arg(t),
+            {{"q", qty}, {"h", header}, {"s", item}});
+        rebuild();
+    }
+    // The lines of the delivery as quantities() gives them.
+    Lines deliveryLines()
+    {
+        Lines out;
+        for (const std::string& l : quantities())
+            if (l.rfind(deliveryLine(""), 0) == 0) out.push_back(l);
+        return out;
+    }
+    // What a consignment save of Lines says of them: "" or the line's message.
+    std::string checked(CsnKind kind, QVector<CsnLine> lines, qint64 record = -5)
+    {
+        CheckConsignmentQuantities(kind, record, lines);
+        return lines.first().valerror.toStdString();
+    }
 
     ui::JobOptions options;
     int consigned = 0, diBatch = 0;
@@ -380,22 +457,7 @@ TEST_F(ConsignmentRebuild, AChangedInvoiceFromConsignmentSales)
 
     // Changed as its window saves it: the stored header and lines, one
     // quantity less.
-    db::Query header;
-    header.setDatabaseName(QueryModuleDatabase);
-    header.setSqlText(QStringLiteral("select * from sales where record=:nRecord"));
-    header.paramByName(QStringLiteral("nRecord")).setValue(invoice);
-    header.open();
-    DocumentSaveRequest change = request(DocKind::SalesInvoice, "D001", {});
-    change.adding = false;
-    change.header = ReadHeader(header);
-    header.close();
-    db::Query lines;
-    lines.setDatabaseName(QueryModuleDatabase);
-    lines.setSqlText(LineListSql(DocKind::SalesInvoice));
-    lines.paramByName(QStringLiteral("nSalerecno")).setValue(invoice);
-    lines.open();
-    change.lines = ReadLines(lines);
-    lines.close();
+    DocumentSaveRequest change = storedInvoice(invoice);
     ASSERT_EQ(change.lines.size(), 1);
     change.lines[0].qty = 3;
     RecalcLine(change.lines[0], true, 6.0);
@@ -414,6 +476,176 @@ TEST_F(ConsignmentRebuild, AChangedInvoiceFromConsignmentSales)
     EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
     rebuild();
     EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/0/0")});
+}
+
+// A delivery of an earlier edition holding one item on two lines (6 and 4):
+// each unit is booked once, the first line filled first. Get All offers
+// the 7 left as one line, the quantity check lets all 7 go, and whether
+// they are sold or sent back, both lines end full; a rebuild agrees at every
+// step.
+TEST_F(ConsignmentRebuild, ADeliveryHoldingAnItemTwiceBooksEachUnitOnce)
+{
+    struct Road {
+        const char* name;
+        CsnKind kind;
+        std::vector<std::string> ends;
+    };
+    const Road roads[] = {
+        {"sold", CsnKind::DebtorSale, {"ITEM1 6/6/0", "ITEM1 4/4/0"}},
+        {"returned", CsnKind::DebtorReturn, {"ITEM1 6/3/3", "ITEM1 4/0/4"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        delivery = save(request(DocKind::Consignment, "D001", {line(item1, 6, 50.00, SR)})).number;
+        const qint64 d = scalar("select record from consign where invno=:n", {{"n", delivery}}).toLongLong();
+        storeSecondLine("consign2", d, item1, 4);
+
+        saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 3, delivery)});
+        generateInvoices();
+        EXPECT_EQ(deliveryLines(), Lines({deliveryLine("ITEM1 6/3/0"), deliveryLine("ITEM1 4/0/0")}));
+        EXPECT_EQ(offered(CsnKind::DebtorSale), Lines{(delivery + QStringLiteral(" 7")).toStdString()});
+        rebuildKeepsEverything();
+
+        EXPECT_EQ(checked(road.kind, {csnLine(road.kind, item1, 8, delivery)}), "Quantity exceeds consignment bal. of 7.00");
+        saveCsn(road.kind, {}, {csnLine(road.kind, item1, 7, delivery)});
+        if (road.kind == CsnKind::DebtorSale) generateInvoices();
+        Lines ends;
+        for (const std::string& e : road.ends) ends.push_back(deliveryLine(e.c_str()));
+        EXPECT_EQ(deliveryLines(), ends);
+        EXPECT_EQ(offered(CsnKind::DebtorSale), Lines{});
+        EXPECT_EQ(checked(road.kind, {csnLine(road.kind, item1, 1, delivery)}), "Quantity exceeds consignment bal. of 0.00");
+        rebuildKeepsEverything();
+    }
+}
+
+// A creditors' receipt of an earlier edition holding one item on two lines
+// (6 and 4): invoices of 3 and 4, extracted and numbered, book 7 once; the 3
+// left go back to the creditor; a rebuild agrees at every step.
+TEST_F(ConsignmentRebuild, AReceiptHoldingAnItemTwiceBooksEachUnitOnce)
+{
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 6)});
+    storeSecondLine("csncrct2", rc1, consigned, 4);
+    sell(3);
+    sell(4);
+    extract();
+    assign();
+    EXPECT_EQ(quantities(), Lines({"csncrct2 RC-001 CONS 6/6/0", "csncrct2 RC-001 CONS 4/1/0"}));
+    EXPECT_EQ(offered(), Lines{"RC-001 3"});
+    rebuildKeepsEverything();
+
+    EXPECT_EQ(checked(CsnKind::CreditorReturn, {csnLine(CsnKind::CreditorReturn, consigned, 4, "RC-001")}),
+              "Quantity exceeds consignment bal. of 3.00");
+    saveCsn(CsnKind::CreditorReturn, {}, {csnLine(CsnKind::CreditorReturn, consigned, 3, "RC-001")});
+    EXPECT_EQ(quantities(), Lines({"csncrct2 RC-001 CONS 6/6/0", "csncrct2 RC-001 CONS 4/1/3"}));
+    EXPECT_EQ(offered(), Lines{});
+    rebuildKeepsEverything();
+}
+
+// An invoiced debtors' consignment sale, unlocked: a change of what it sold
+// is refused and writes nothing; a change of its remarks is saved and keeps
+// the lines its invoice names. A rebuild agrees.
+TEST_F(ConsignmentRebuild, AnInvoicedDebtorSaleKeepsWhatItSold)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR), line(item2, 5, 12.50, SR)})).number;
+    const qint64 sale = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 3, delivery)});
+    generateInvoices();
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 2, delivery)});
+    saveCsn(CsnKind::DebtorReturn, {}, {csnLine(CsnKind::DebtorReturn, item1, 1, delivery)});
+    ToggleCsnLock(CsnKind::DebtorSale, sale);
+    const CsnHeader stored = ReadCsnHeader(CsnKind::DebtorSale, sale);
+    ASSERT_GT(stored.invrecno, 0);
+    sql("insert into ardata (arpcode, arpname) values ('D002', 'Another Debtor')");
+    const int otherDebtor = scalar("select record from ardata where arpcode='D002'").toInt();
+    const Lines before = quantities();
+    const db::Result linesBefore = sql("select * from csnsale2 order by record");
+
+    struct Change {
+        const char* name;
+        std::function<void(CsnHeader&, QVector<CsnLine>&)> make;
+    };
+    const Change changes[] = {
+        {"quantity", [](CsnHeader&, QVector<CsnLine>& l) { l[0].qty = 1; }},
+        {"item", [&](CsnHeader&, QVector<CsnLine>& l) { l[0] = csnLine(CsnKind::DebtorSale, item2, 3, delivery); }},
+        {"line added", [&](CsnHeader&, QVector<CsnLine>& l) { l.append(csnLine(CsnKind::DebtorSale, item2, 1, delivery)); }},
+        {"line removed", [](CsnHeader&, QVector<CsnLine>& l) { l.clear(); }},
+        {"debtor", [&](CsnHeader& h, QVector<CsnLine>&) { h.arprecno = otherDebtor; }},
+        {"number", [](CsnHeader& h, QVector<CsnLine>&) { h.tranno = QStringLiteral("CSNS-RENAMED"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        CsnHeader h = stored;
+        QVector<CsnLine> lines = ReadCsnLines(CsnKind::DebtorSale, sale);
+        c.make(h, lines);
+        try {
+            SaveConsignmentDocument(CsnKind::DebtorSale, h, lines, false);
+            ADD_FAILURE() << "not refused";
+        } catch (const CsnSoldLinesRefusal& r) {
+            EXPECT_EQ(r.why, QStringLiteral("Invoice ") + stored.invno +
+                                 QStringLiteral(" was made from this consignment sale: its number, debtor, items and "
+                                                "quantities cannot be changed. Cancel the invoice first"));
+        }
+        EXPECT_EQ(quantities(), before);
+        EXPECT_EQ(sql("select * from csnsale2 order by record").rows, linesBefore.rows);
+    }
+
+    CsnHeader h = stored;
+    h.remarks = QStringLiteral("Reported by phone");
+    SaveConsignmentDocument(CsnKind::DebtorSale, h, ReadCsnLines(CsnKind::DebtorSale, sale), false);
+    EXPECT_EQ(scalar("select remarks from csnsale where record=:r", {{"r", sale}}).toString(), h.remarks);
+    EXPECT_EQ(sql("select * from csnsale2 order by record").rows, linesBefore.rows);
+    EXPECT_EQ(scalar("select count(*) from salesdet a join csnsale2 b on (a.csnsalerecno=b.record)").toInt(), 1);
+    EXPECT_EQ(quantities(), before);
+    rebuildKeepsEverything();
+}
+
+// A numbered creditors' consignment sale is not changed in what it sold
+// (it is deleted or cancelled and extracted again); nor is the invoice it
+// accounts to the creditor, in its consigned goods, changed, cancelled or
+// deleted under it.
+TEST_F(ConsignmentRebuild, ANumberedCreditorSaleAndItsInvoiceKeepWhatWasSold)
+{
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    const int invoice = sell(3);
+    extract();
+    assign();
+    const qint64 sale = scalar("select salerecno from csncsal2 where invrecno=:i", {{"i", invoice}}).toLongLong();
+    ToggleCsnLock(CsnKind::CreditorSale, sale);
+    const CsnHeader stored = ReadCsnHeader(CsnKind::CreditorSale, sale);
+    const Lines before = quantities();
+    QVector<CsnLine> lines = ReadCsnLines(CsnKind::CreditorSale, sale);
+    ASSERT_EQ(lines.size(), 1);
+    lines[0].qty = 1;
+    try {
+        SaveConsignmentDocument(CsnKind::CreditorSale, stored, lines, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const CsnSoldLinesRefusal& r) {
+        EXPECT_EQ(r.why.toStdString(),
+                  "This creditor's consignment sale is numbered: its creditor, items and quantities cannot be changed. "
+                  "Delete or cancel it and extract again");
+    }
+    EXPECT_EQ(quantities(), before);
+    EXPECT_DOUBLE_EQ(scalar("select qty from csncsal2 where salerecno=:s", {{"s", sale}}).toDouble(), 3);
+
+    const ManagerKindInfo& invoices = ManagerKinds().first();
+    const DocumentRow row = ReadDocumentRow(invoices, invoice);
+    EXPECT_EQ(DeleteRefusal(invoices, row).toStdString(),
+              "This invoice number is currently in use by another module and cannot be deleted");
+    EXPECT_EQ(CancelRefusal(invoices, row).toStdString(),
+              "This invoice number is currently in use by another module and cannot be cancelled");
+
+    DocumentSaveRequest change = storedInvoice(invoice);
+    ASSERT_EQ(change.lines.size(), 1);
+    change.lines[0].qty = 1;
+    RecalcLine(change.lines[0], true, 6.0);
+    totals(change);
+    const DocumentSaveResult refused = SaveDocument(change);
+    EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
+    EXPECT_EQ(refused.message.toStdString(),
+              "Creditor's consignment sale " + stored.tranno.toStdString() +
+                  " accounts the consignment items of this invoice as sold: their quantities cannot be changed. "
+                  "Delete or cancel that consignment sale first");
+    EXPECT_DOUBLE_EQ(scalar("select sum(qty) from salesdet where salerecno=:i", {{"i", invoice}}).toDouble(), 3);
+    rebuildKeepsEverything();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Stock movements: the flags by transaction type, the quantity on hand, the
 // reversal of a document's movements and the consignment quantities.
 
+#include "services/postingplan.h"
 #include "services/stockposting.h"
 #include "tests/support/companyfixture.h"
 
@@ -356,14 +357,15 @@ TEST_F(StockPostingTest, ConsignmentQuantitiesCountOnlyInvoicedSales)
     sql("insert into consign2 (salerecno, stkrecno, qtysold, qtyretn) values (5, :a, 0, 0)", {{"a", widget}});
     sql("insert into consign2 (salerecno, stkrecno, qtysold, qtyretn) values (5, :b, 0, 0)", {{"b", other}});
     sql("insert into consign2 (salerecno, stkrecno, qtysold, qtyretn) values (6, :a, 0, 0)", {{"a", widget}});
-    sql("insert into csnsale (record, invrecno) values (1, 12)");
-    sql("insert into csnsale (record, invrecno) values (2, 0)");
+    sql("insert into csnsale (record, tranno, invrecno) values (1, 'CSNS1', 12)");
+    sql("insert into csnsale (record, tranno, invrecno) values (2, 'CSNS2', 0)");
+    sql("insert into csnretn (record, tranno) values (1, 'CSNR1')");
     sql("insert into csnsale2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 1, :a, 'W', 3)", {{"a", widget}});
     sql("insert into csnsale2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 2, :a, 'W', 4)", {{"a", widget}});
     sql("insert into csnsale2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (6, 1, :a, 'W', 9)", {{"a", widget}});
-    sql("insert into csnretn2 (csnrecno, stkrecno, maindesc, qty) values (5, :b, 'G', 2)", {{"b", other}});
-    sql("insert into csnretn2 (csnrecno, stkrecno, maindesc, qty) values (5, :a, 'W', 1)", {{"a", widget}});
-    UpdateConsignmentQuantities(5);
+    sql("insert into csnretn2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 1, :b, 'G', 2)", {{"b", other}});
+    sql("insert into csnretn2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 1, :a, 'W', 1)", {{"a", widget}});
+    RecomputeConsignmentQuantities(true, 5);
     const db::Result r = sql("select stkrecno, qtysold, qtyretn from consign2 where salerecno=5 order by stkrecno");
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_DOUBLE_EQ(r.value(0, "qtysold").toDouble(), 3);  // the uninvoiced sale of 4 does not count
