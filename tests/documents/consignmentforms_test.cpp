@@ -476,3 +476,28 @@ TEST_F(ConsignmentFormsTest, ManagerWarningsWhenNothingIsLeftToDo)
     EXPECT_EQ(count("csncrct"), 2);
     receipts.reject();
 }
+
+// An invoiced sale changed in its window after an Unlock: what it sold is
+// kept, the lines stay as typed for the user to put back, nothing is written.
+TEST_F(ConsignmentFormsTest, AnInvoicedSaleChangedInItsWindowKeepsWhatItSold)
+{
+    sql("update prefer set csnsaledate='2026-01-01'");
+    const int sale = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 3}}, 77);
+    sql("update csnsale set invno='IV0077' where record=:r", {{"r", sale}});
+    TfrmCsn manager(1002300);
+    TfrmCsndet doc(1002310);
+    doc.show();
+    ASSERT_EQ(doc.workingLines().size(), 1);
+    doc.workingLines()[0].qty = 1;
+    doc.setFieldsChanged(true);
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(prompter_.messages().value(0),
+              "Invoice IV0077 was made from this consignment sale: its number, debtor, items and quantities cannot be "
+              "changed. Cancel the invoice first");
+    EXPECT_DOUBLE_EQ(doc.workingLines()[0].qty, 1);
+    EXPECT_DOUBLE_EQ(num("select qty from csnsale2 where salerecno=:r", {{"r", sale}}), 3);
+    EXPECT_EQ(count("csnsale2"), 1);
+    doc.setFieldsChanged(false);
+    doc.reject();
+    manager.reject();
+}
