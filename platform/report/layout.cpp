@@ -22,16 +22,16 @@ namespace report {
 
 namespace {
 
-// Text is measured at the resolution the PDF device draws at, without
-// hinting, so the widths are the printed ones at any zoom.
-constexpr double kMeasureDpi = 1200;
-constexpr double kMmPerUnit = 25.4 / kMeasureDpi;
+// Text is measured in the font and at the resolution every device draws it
+// at (textFont, TextDpi), without hinting, so the widths are the printed
+// ones at any zoom.
+constexpr double kMmPerUnit = 25.4 / TextDpi;
 
 class Measurer {
 public:
     Measurer() : dev_(8, 8, QImage::Format_RGB32)
     {
-        const int dpm = static_cast<int>(std::lround(kMeasureDpi / 0.0254));
+        const int dpm = static_cast<int>(std::lround(TextDpi / 0.0254));
         dev_.setDotsPerMeterX(dpm);
         dev_.setDotsPerMeterY(dpm);
     }
@@ -48,7 +48,7 @@ public:
         auto it = cache_.find(key);
         if (it == cache_.end()) {
             Metrics m;
-            m.fm = std::make_unique<QFontMetricsF>(toQFont(f), &dev_);
+            m.fm = std::make_unique<QFontMetricsF>(textFont(f), &dev_);
             m.lineHeight = m.fm->lineSpacing() * kMmPerUnit;
             m.raw = QRawFont::fromFont(toQFont(f));
             it = cache_.emplace(key, std::move(m)).first;
@@ -66,7 +66,7 @@ public:
         for (const QString& line : lines) {
             const bool ownFont = std::all_of(line.begin(), line.end(), [&](QChar c) { return c.unicode() < 0x80 || m.raw.supportsCharacter(c); });
             if (ownFont) continue;
-            QTextLayout shaped(line, toQFont(f), &dev_);
+            QTextLayout shaped(line, textFont(f), &dev_);
             shaped.beginLayout();
             QTextLine l = shaped.createLine();
             shaped.endLayout();

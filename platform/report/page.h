@@ -88,9 +88,24 @@ private:
 // The font an element prints in.
 QFont toQFont(const Font& font);
 
+// Text is measured and drawn at one resolution whatever the device shows
+// it at, so that a line is as wide on the screen as on paper. A font's size
+// turns into whole pixels at the resolution it is drawn at: an 8-point font
+// drawn at a screen's 96 dots an inch would take 11 pixels for the 10.67
+// measured, its lines 3 % wider than their boxes, and a right-aligned
+// figure would lose its first letters (its minus sign) at the box's edge.
+constexpr double TextDpi = 1200;
+
+// An element's font as text is measured and drawn in: its size in whole
+// pixels at TextDpi, the size the devices of that resolution take.
+QFont textFont(const Font& font);
+
 // Paints a page with `painter` whose device is the page: one millimetre is
 // device resolution / 25.4 device pixels (times the painter's own scale, for
 // a zoomed preview). Used by the PDF and printer devices and the preview.
+// Text is drawn at TextDpi scaled to the device; a line that would still
+// reach past its box is drawn in as much smaller a font as it must, never
+// cut at the box.
 void paintPage(QPainter& painter, const Page& page);
 
 }  // namespace report

@@ -1,11 +1,15 @@
 #include "platform/report/page.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <list>
+#include <optional>
 
 namespace report {
 
@@ -25,7 +29,39 @@ QFont toQFont(const Font& f)
     return font;
 }
 
+QFont textFont(const Font& f)
+{
+    QFont font = toQFont(f);
+    font.setPixelSize(static_cast<int>(std::lround(f.size * TextDpi / 72)));
+    return font;
+}
+
 namespace {
+
+// Draws one line of text in its box (in TextDpi units), in the painter's
+// font where it fits, else in the largest smaller size at which it does: a
+// figure cut at its box's edge reads as another figure.
+void drawLineWhole(QPainter& painter, const QFontMetricsF& metrics, const QRectF& box, int flags, const QString& line)
+{
+    const double room = box.width() + 0.5;  // half a unit for rounding, as the layout allows
+    const double width = metrics.horizontalAdvance(line);
+    if (width <= room) {
+        painter.drawText(box, flags, line);
+        return;
+    }
+    const QFont own = painter.font();
+    QFont smaller = own;
+    // Widths grow with the size, near enough in proportion.
+    int size = std::min(own.pixelSize() - 1, static_cast<int>(own.pixelSize() * room / width));
+    for (; size > 1; --size) {
+        smaller.setPixelSize(size);
+        if (QFontMetricsF(smaller, painter.device()).horizontalAdvance(line) <= room) break;
+    }
+    smaller.setPixelSize(std::max(1, size));
+    painter.setFont(smaller);
+    painter.drawText(box, flags, line);
+    painter.setFont(own);
+}
 
 // The last images drawn: a signature or logo repeats on every page.
 const QImage& cachedImage(const QString& path)
@@ -54,23 +90,33 @@ void paintPage(QPainter& painter, const Page& page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Text is drawn in TextDpi units, scaled to the device's pixels.
+    constexpr double unitsPerMm = TextDpi / 25.4;
+    const QTransform pageTransform = painter.transform();
+    const QTransform textTransform = QTransform::fromScale(s / unitsPerMm, s / unitsPerMm) * pageTransform;
     const Font* lastFont = nullptr;
+    std::optional<QFontMetricsF> metrics;
     for (const Item& it : page.items) {
         switch (it.kind) {
         case ItemKind::Text: {
             // Most items share a font or two: set it only when it changes.
             if (!lastFont || !(*lastFont == it.font)) {
-                painter.setFont(toQFont(it.font));
+                painter.setFont(textFont(it.font));
+                metrics.emplace(painter.font(), painter.device());
                 lastFont = &it.font;
             }
             painter.setPen(Qt::black);
+            painter.setTransform(textTransform);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             for (int i = 0; i < it.lines.size(); ++i) {
-                const QRectF line(it.rect.x(), it.rect.y() + i * it.lineHeight, it.rect.width(), it.lineHeight);
-                // The layout fitted each line to its element; what might still
-                // reach past the box (a glyph's overhang) is clipped at it.
-                painter.drawText(r(line), h | Qt::AlignTop | Qt::TextSingleLine, it.lines[i]);
+                const QRectF line(it.rect.x() * unitsPerMm, (it.rect.y() + i * it.lineHeight) * unitsPerMm,
+                                  it.rect.width() * unitsPerMm, it.lineHeight * unitsPerMm);
+                // The layout fitted each line to its element; a line that
+                // still reaches past it is drawn smaller, and only a glyph's
+                // overhang is clipped at the box.
+                drawLineWhole(painter, *metrics, line, h | Qt::AlignTop | Qt::TextSingleLine, it.lines[i]);
             }
+            painter.setTransform(pageTransform);
             break;
         }
         case ItemKind::Line:
