@@ -429,6 +429,7 @@ TEST_F(ConsignmentFormsTest, AStockStandsOnceOnTheDocumentsLines)
         EXPECT_EQ(doc.workingLines()[0].valerror, c.refusal);
         EXPECT_EQ(doc.workingLines()[1].valerror, "");
         EXPECT_EQ(doc.workingLines()[2].valerror, c.refusal);
+        if (c.docTag == 2000105) testsupport::saveShot(&doc, "frmcsndet-repeated.png");
         // Put right, the document saves.
         doc.workingLines().removeLast();
         EXPECT_TRUE(doc.save()) << prompter_.messages().join('|').toStdString();
