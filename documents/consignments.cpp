@@ -338,6 +338,10 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
                                       const ui::Progress& Progress)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    // A consignment line's sold and returned quantities are booked by its
+    // stock: the same stock twice (on one consignment) would be booked twice.
+    QVector<CsnLine> checked = Lines;
+    if (const QString twice = MarkDuplicateCsnLines(Kind, checked); !twice.isEmpty()) throw SaveRefusal(twice);
     CsnSaveResult result;
     db::Transaction tx(cdata::database());
     const qint64 oldRecord = Adding ? 0 : Header.record;
@@ -851,25 +855,28 @@ CsnParty FindCsnParty(CsnKind Kind, const QString& Code)
     return {r.value(0, S("record")).toInt(), r.value(0, S("arpcode")).toString(), r.value(0, S("arpname")).toString()};
 }
 
-QVector<CsnStoredLine> StoredCsnLines(CsnKind Kind, qint64 HeaderRecord)
+QString CsnDuplicateLine(const QVector<CsnLine>& Lines, int StkRecNo, int CsnRecNo, bool WithCsn, int OwnLine)
 {
-    const CsnKindInfo& k = CsnKindInfoOf(Kind);
-    const QString csn = Kind == CsnKind::CreditorReceipt ? S("0 as csnrecno") : S("csnrecno");
-    const db::Result r = cdata::select(S("select record, stkrecno, ") + csn + S(" from ") + k.lines +
-                                           S(" where salerecno=:n order by stkrecno, csnrecno "),
-                                       {{S("n"), HeaderRecord}});
-    QVector<CsnStoredLine> out;
-    for (const db::Row& row : r.rows) out.append({row.value(0).toLongLong(), row.value(1).toInt(), row.value(2).toInt()});
-    return out;
-}
-
-QString CsnDuplicateLine(const QVector<CsnStoredLine>& Stored, int StkRecNo, int CsnRecNo, bool WithCsn,
-                         qint64 Record, bool Adding)
-{
-    for (const CsnStoredLine& s : Stored) {
-        if (s.stkrecno != StkRecNo || (WithCsn && s.csnrecno != CsnRecNo)) continue;
-        if (Adding || s.record != Record)
-            return S("Duplicate stock code ") + (WithCsn ? S("and consignment number ") : QString()) + S("found");
+    for (int i = 0; i < Lines.size(); ++i) {
+        const CsnLine& l = Lines[i];
+        if (i == OwnLine || l.stkrecno != StkRecNo || (WithCsn && l.csnrecno != CsnRecNo)) continue;
+        return S("Duplicate stock code ") + (WithCsn ? S("and consignment number ") : QString()) + S("found");
     }
     return QString();
+}
+
+QString MarkDuplicateCsnLines(CsnKind Kind, QVector<CsnLine>& Lines)
+{
+    // Creditors' sales are made by extraction, one line per invoice line.
+    if (Kind == CsnKind::CreditorSale) return QString();
+    QString first;
+    for (int i = 0; i < Lines.size(); ++i) {
+        CsnLine& l = Lines[i];
+        const bool withCsn = Kind != CsnKind::CreditorReceipt && l.csnrecno > 0;
+        const QString m = CsnDuplicateLine(Lines, l.stkrecno, l.csnrecno, withCsn, i);
+        if (m.isEmpty()) continue;
+        l.valerror = m;
+        if (first.isEmpty()) first = m;
+    }
+    return first;
 }

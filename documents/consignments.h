@@ -138,10 +138,12 @@ struct CsnSaveResult {
 // transaction number found") with std::runtime_error; a return or receipt
 // dated in a closed period (the new date, and for a change the one stored)
 // is refused with CheckCsnDate's message (SaveRefusal) before a number is
-// drawn; a change of what an invoiced debtors' sale or a numbered
-// creditors' sale sold is refused with CsnSoldLinesRefusal; such a sale
-// changed in its other fields keeps its stored lines (an invoice's lines
-// name them); engine errors are db::Error. Nothing is written then.
+// drawn; lines that repeat a stock (MarkDuplicateCsnLines) with its
+// message (SaveRefusal) before anything else; a change of what an invoiced
+// debtors' sale or a numbered creditors' sale sold is refused with
+// CsnSoldLinesRefusal; such a sale changed in its other fields keeps its
+// stored lines (an invoice's lines name them); engine errors are db::Error.
+// Nothing is written then.
 // Progress is told each step: "Removing Previous Data..." (a changed return
 // or receipt), "Saving Header...", "Saving Details...", "Updating
 // Consignment Quantities..." (all kinds but receipts).
@@ -246,15 +248,15 @@ struct CsnParty {
     QString code, name;
 };
 CsnParty FindCsnParty(CsnKind Kind, const QString& Code);
-// The stored lines of a document as the duplicate test sees them.
-struct CsnStoredLine {
-    qint64 record = 0;
-    int stkrecno = 0;
-    int csnrecno = 0;
-};
-QVector<CsnStoredLine> StoredCsnLines(CsnKind Kind, qint64 HeaderRecord);
-// "Duplicate stock code and consignment number found" (or, with no
-// consignment, "Duplicate stock code found") when another stored line has
-// the stock and consignment; Record is the line's own (0 while adding).
-QString CsnDuplicateLine(const QVector<CsnStoredLine>& Stored, int StkRecNo, int CsnRecNo, bool WithCsn,
-                         qint64 Record, bool Adding);
+// The duplicate test of a line against the document's lines as they will
+// be saved (Lines: the working lines, stored or not): another line with the
+// stock and consignment gives "Duplicate stock code and consignment number
+// found", or, without a consignment (WithCsn false: receipts, a line with no
+// number yet), another line with the stock "Duplicate stock code found".
+// OwnLine is the position of the line being changed, -1 for a new line.
+QString CsnDuplicateLine(const QVector<CsnLine>& Lines, int StkRecNo, int CsnRecNo, bool WithCsn, int OwnLine);
+// The same test of every line, as the save makes it before anything is
+// written: each line failing it gets the message in `valerror`; returns the
+// first message, empty when none fails. A receipt holds each stock once;
+// sales and returns each stock once per consignment.
+QString MarkDuplicateCsnLines(CsnKind Kind, QVector<CsnLine>& Lines);

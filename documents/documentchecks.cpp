@@ -284,10 +284,20 @@ QString CheckLineStockCode(DocKind Kind, const QString& Text, const StockFind& F
     return {};
 }
 
-QString CheckConsignmentDuplicate(const QVector<QPair<int, int>>& Items, int StkRecNo, int LineRecord)
+QString CheckConsignmentDuplicate(const QVector<int>& LineItems, int StkRecNo, int OwnLine)
 {
-    for (const auto& [record, stkrecno] : Items) {
-        if (stkrecno == StkRecNo && record != LineRecord) return QStringLiteral("Duplicate stock code found");
+    if (StkRecNo <= 0) return {};
+    for (int i = 0; i < LineItems.size(); ++i) {
+        if (i != OwnLine && LineItems[i] == StkRecNo) return QStringLiteral("Duplicate stock code found");
+    }
+    return {};
+}
+
+QString CheckConsignmentLinesOnce(const QVector<int>& LineItems)
+{
+    for (int i = 0; i < LineItems.size(); ++i) {
+        const QString m = CheckConsignmentDuplicate(LineItems, LineItems[i], i);
+        if (!m.isEmpty()) return m;
     }
     return {};
 }

@@ -121,9 +121,14 @@ StockFind FindStockItem(const QString& Text);
 // The stock code check's messages: blank, unknown, an item kept for
 // creditors' consignments on an invoice made from consignment sales.
 QString CheckLineStockCode(DocKind Kind, const QString& Text, const StockFind& Found, bool FromConsignmentSales);
-// A consignment delivery holds each item once: Items are the (line record,
-// stock record) pairs of the delivery; the line's own entry is allowed.
-QString CheckConsignmentDuplicate(const QVector<QPair<int, int>>& Items, int StkRecNo, int LineRecord);
+// A consignment delivery holds each item once. LineItems: the stock record
+// of every line of the delivery as it will be saved, in list order; OwnLine:
+// the position of the line being changed (its own item is allowed), -1 for
+// a new line.
+QString CheckConsignmentDuplicate(const QVector<int>& LineItems, int StkRecNo, int OwnLine);
+// The same check over every line: "Duplicate stock code found" when any
+// item stands on two lines, else empty.
+QString CheckConsignmentLinesOnce(const QVector<int>& LineItems);
 
 QString CheckQuantity(double Value);   // also the gross under manual calculation
 // Any unit price for a non-stock item on invoices, quotations, purchase

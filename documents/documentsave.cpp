@@ -311,6 +311,13 @@ QString CheckDocumentBeforeSave(const DocumentSaveRequest& R)
         return L1(k.docWord) + QStringLiteral(" transaction cannot be saved if there are no details");
     if ((isInvoice(R.kind) || R.kind == K::Consignment) && R.totals.net < 0)
         return QStringLiteral("The ") + L1(k.kindWord) + QStringLiteral(" amount cannot be negative");
+    // What is sold from and returned to a delivery is booked against its
+    // line of the item: an item on two lines would be booked twice.
+    if (R.kind == K::Consignment) {
+        QVector<int> items;
+        for (const DocLine& l : R.lines) items << l.stkrecno;
+        return CheckConsignmentLinesOnce(items);
+    }
     return {};
 }
 

@@ -55,8 +55,9 @@ struct DocumentSaveResult {
     bool numberAssigned = false;
 };
 
-// The checks made before anything is written: at least one line, and a
-// debtors' or creditors' invoice or a consignment not below 0.
+// The checks made before anything is written: at least one line, a
+// debtors' or creditors' invoice or a consignment not below 0, and a
+// consignment holding each item on one line ("Duplicate stock code found").
 QString CheckDocumentBeforeSave(const DocumentSaveRequest& Request);
 
 // Saves the document. A date in a closed period refuses the save with that

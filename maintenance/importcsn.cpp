@@ -157,6 +157,14 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
             const QString why = mark == QLatin1String("S") ? invoiceRefusal(Marks.at(i).record, date)
                                                            : CheckClosedPeriod(date, closed);
             if (!why.isEmpty()) refused = ImportLineRefusal(i + 1, QStringLiteral("date"), why);
+            // A delivery holds each item on one line: what is sold from it
+            // and returned to it is booked against the item's line.
+            if (refused.isEmpty() && mark == QLatin1String("C") &&
+                cdata::scalar(QStringLiteral("select stkrecno from salesdet where salerecno=:nRecord and stkrecno>0 "
+                                             "group by stkrecno having count(*)>1"),
+                              {{QStringLiteral("nRecord"), Marks.at(i).record}})
+                    .isValid())
+                refused = ImportLineRefusal(i + 1, QStringLiteral("imptype"), QStringLiteral("Duplicate stock code found"));
         }
         for (const char* table : {"consign", "csnsale"}) {
             if (!refused.isEmpty()) break;

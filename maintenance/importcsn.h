@@ -56,6 +56,9 @@ bool PrepareConsignmentImport(int NextSaleNo);
 // moves (made from consignment sales it first takes the consigned goods
 // back): one that moves stock is held also to the period a stock
 // consolidation took in (CheckSourceClosedPeriod), in the same words.
+// An invoice marked "C" that holds an item on two lines is refused the same
+// way ("Line n, field imptype: Duplicate stock code found"): a delivery holds
+// each item on one line.
 CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleNo, const std::function<bool()>& Confirm,
                                     const ui::Progress& Progress = {});
 

@@ -287,6 +287,9 @@ void TfrmCsndet::refillLines()
         model_->setData(model_->index(r, 2), FormatFloat(S("#,0.00;-#,0.00"), l.qty));
         model_->setData(model_->index(r, 3), l.csnno);
     }
+    // The current line's message, as the save's check left it.
+    const int row = currentLine();
+    lblValerror->setText(row >= 0 ? lines_[row].valerror : QString());
 }
 
 QString TfrmCsndet::checkParty()
@@ -345,8 +348,10 @@ bool TfrmCsndet::saveDocument()
     ui::ProgressView progress(StatusBar1, 0);
     progress.step(S("Validating Details..."));
     const int errors = CheckConsignmentQuantities(kind_, header_.record, lines_);
+    // Lines repeating a stock are marked and refused by name.
+    QString refusal = MarkDuplicateCsnLines(kind_, lines_);
     refillLines();
-    const QString refusal = CsnSaveRefusal(static_cast<int>(lines_.size()), errors);
+    if (refusal.isEmpty()) refusal = CsnSaveRefusal(static_cast<int>(lines_.size()), errors);
     if (!refusal.isEmpty()) {
         progress.clear();
         ui::showWarning(refusal);

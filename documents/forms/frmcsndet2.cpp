@@ -118,7 +118,6 @@ TfrmCsndet2::TfrmCsndet2(int Tag, TfrmCsndet* Document, QWidget* parent)
     const QString word = kind_ == CsnKind::CreditorReceipt ? S("Receipt") : k.isReturn() ? S("Return") : S("Sale");
     setTitle((k.debtor ? S("Debtor") : S("Creditor")) + S(" Consignment ") + word + S(" Details"));
     if (doc_) {
-        stored_ = StoredCsnLines(kind_, doc_->header().record);
         setLineList([this] { return static_cast<int>(doc_->workingLines().size()); }, doc_->currentLine());
     }
     setNavigator(dbNav);
@@ -197,8 +196,7 @@ QString TfrmCsndet2::checkStock()
         lblDesc->setText(line_.maindesc);
         showAmounts();
     }
-    return CsnDuplicateLine(stored_, line_.stkrecno, line_.csnrecno, hasCsnNo() && !csnno.isEmpty(), line_.record,
-                            mode() == ui::FormMode::Adding);
+    return duplicateOf(hasCsnNo() && !csnno.isEmpty());
 }
 
 QString TfrmCsndet2::checkCsnNo()
@@ -222,8 +220,17 @@ QString TfrmCsndet2::checkCsnNo()
         line_.csnrecno = rec;
         line_.csnno = csnno;
     }
-    return CsnDuplicateLine(stored_, line_.stkrecno, line_.csnrecno, true, line_.record,
-                            mode() == ui::FormMode::Adding);
+    return duplicateOf(true);
+}
+
+QString TfrmCsndet2::duplicateOf(bool WithCsn) const
+{
+    // Against the document's lines as its window holds them: those stored,
+    // less any deleted there, and those added by any opening of this form.
+    // The document's save writes exactly these.
+    static const QVector<CsnLine> none;
+    return CsnDuplicateLine(doc_ ? doc_->workingLines() : none, line_.stkrecno, line_.csnrecno, WithCsn,
+                            mode() == ui::FormMode::Adding ? -1 : editedLine());
 }
 
 QString TfrmCsndet2::checkQty()
@@ -247,10 +254,6 @@ bool TfrmCsndet2::storeLine()
         lines.append(line_);
     else if (editedLine() >= 0 && editedLine() < lines.size())
         lines[editedLine()] = line_;
-    const bool known = std::any_of(stored_.begin(), stored_.end(), [this](const CsnStoredLine& s) {
-        return s.stkrecno == line_.stkrecno && s.csnrecno == line_.csnrecno;
-    });
-    if (!known) stored_.append({line_.record, line_.stkrecno, line_.csnrecno});
     doc_->setFieldsChanged(true);
     doc_->refillLines();
     return true;

@@ -32,7 +32,6 @@ public:
     ui::RecordNavigator* dbNav;
 
     const CsnLine& line() const { return line_; }
-    const QVector<CsnStoredLine>& storedLines() const { return stored_; }
 
 protected:
     void startLine() override;
@@ -45,10 +44,11 @@ private:
     QString checkStock();
     QString checkCsnNo();
     QString checkQty();
+    // The duplicate test of the line (WithCsn: by stock and consignment).
+    QString duplicateOf(bool WithCsn) const;
     void showAmounts();
     bool hasCsnNo() const { return kind_ != CsnKind::CreditorReceipt; }
     TfrmCsndet* doc_;
     CsnKind kind_;
     CsnLine line_;
-    QVector<CsnStoredLine> stored_;
 };

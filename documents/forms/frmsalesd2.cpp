@@ -74,12 +74,6 @@ TfrmSalesd2::TfrmSalesd2(int Tag, const DocLineContext& Context, QWidget* parent
     HelpFilter = QString(QLatin1Char(kind_ ? KindInfo(*kind_).taxType : 'S'));
     setCloseQuestion(QStringLiteral("One or more fields have been updated. Are you sure you want to discard the changes?"));
 
-    if (kind_ == K::Consignment) {
-        const db::Result r = cdata::select(
-            QStringLiteral("select record, stkrecno from consign2 where salerecno=:nSalerecno order by stkrecno"),
-            {{"nSalerecno", ctx_.headerRecord}});
-        for (const db::Row& row : r.rows) deliveryItems_.append({row.value(0).toInt(), row.value(1).toInt()});
-    }
     build();
     applyVisibility();
     if (kind_) {
@@ -634,7 +628,7 @@ QString TfrmSalesd2::checkCode()
         f.record > 0)
         takeInvoiceLine();
     if (m.isEmpty() && kind_ == K::Consignment)
-        m = CheckConsignmentDuplicate(deliveryItems_, f.record, mode() == ui::FormMode::Adding ? -999 : line_.record);
+        m = CheckConsignmentDuplicate(deliveryItems(), f.record, adding ? -1 : editedLine());
     previousCode_ = edtCode->text().trimmed();
     return m;
 }
@@ -925,7 +919,20 @@ void TfrmSalesd2::writeFields(db::DataSet& Line)
 {
     gatherLine();
     WriteLine(Line, line_);
-    if (kind_ == K::Consignment) deliveryItems_.append({line_.record, line_.stkrecno});
+}
+
+QVector<int> TfrmSalesd2::deliveryItems() const
+{
+    // The delivery's lines as its window holds them: those stored, less any
+    // deleted there, and those added by any opening of this form, saved or
+    // not. The document's save writes exactly these.
+    QVector<int> items;
+    db::DataSet& list = lineList();
+    const db::Field* stock = list.active() ? list.findField(QStringLiteral("stkrecno")) : nullptr;
+    if (!stock) return items;
+    const int rows = list.recordCount();
+    for (int p = 0; p < rows; ++p) items << list.recordAt(p).value(stock->index()).toInt();
+    return items;
 }
 
 void TfrmSalesd2::gatherLine()

@@ -11,7 +11,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/widgets/linedetailform.h"
 
-#include <QPair>
 #include <QVariantMap>
 #include <QVector>
 
@@ -99,6 +98,8 @@ private:
     void forex();
     void lookupInvoice();
     QString checkCode();
+    // A consignment delivery: the stock record of each of its lines, in list order.
+    QVector<int> deliveryItems() const;
     QString checkAmount(QWidget* Field);
     QString checkTaxCode();
     QString checkGlCode();
@@ -129,7 +130,6 @@ private:
     double taxRate_ = 0;
     bool loadedFromInvoice_ = false;
     int lineNo_ = 1;
-    QVector<QPair<int, int>> deliveryItems_;  // (line record, stock record) of a consignment delivery
     int stkrecno_ = 0;
     bool nonstock_ = false;
 };

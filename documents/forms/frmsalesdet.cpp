@@ -1195,11 +1195,13 @@ bool TfrmSalesdet::saveDocument()
         // typed stays either way.
         if (res.ending == SaveOutcome::Changed) ui::showError(res.message);
         else ui::showWarning(res.message);
-        if (res.message.startsWith(QStringLiteral("Duplicate "))) markField(edtInvno, false, res.message);
+        if (res.message == QStringLiteral("Duplicate ") + L1(KindInfo(kind_).kindWord) + QStringLiteral(" number found"))
+            markField(edtInvno, false, res.message);
         // A period shut since the date was checked (a closing or a stock
         // consolidation on another workstation) marks the date too.
         if (res.message.startsWith(QStringLiteral("Date cannot be earlier than "))) markField(datDate, false, res.message);
-        if (r.lines.isEmpty()) lines()->grid()->setFocus();
+        // An item on two lines of a delivery: the lines are to be put right.
+        if (r.lines.isEmpty() || res.message == QStringLiteral("Duplicate stock code found")) lines()->grid()->setFocus();
         else edtArpcode->setFocus();
         return false;
     }

@@ -78,6 +78,22 @@ protected:
                    {{"c", csn}, {"s", stk}});
     }
     bool inuse(int csn) { return scalar("select inuse from consign where record=:c", {{"c", csn}}).toBool(); }
+    // What a consignment save writes, as one text: the rows of the
+    // documents and stock movements, the consignments' sold and returned
+    // quantities, the stock on hand and the number counters.
+    QString written()
+    {
+        QStringList out;
+        for (const char* t :
+             {"csnsale", "csnsale2", "csnretn", "csnretn2", "csncrct", "csncrct2", "csncret", "csncret2", "stokmove"})
+            out << QStringLiteral("%1:%2").arg(QString::fromUtf8(t)).arg(count(t));
+        for (const char* q : {"select sum(qtysold), sum(qtyretn) from consign2", "select sum(qtysold), sum(qtyretn) from csncrct2",
+                              "select sum(qtyonhand), 0 from stokdat", "select nextcsnsaleno, nextcsnretnno from prefer"}) {
+            const db::Row row = sql(QString::fromUtf8(q)).rows.value(0);
+            out << row.value(0).toString() + "/" + row.value(1).toString();
+        }
+        return out.join(QLatin1Char(' '));
+    }
 
     // A stored consignment sale or return of D1 with its lines
     // (stock, delivery, quantity).

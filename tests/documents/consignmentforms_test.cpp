@@ -340,6 +340,105 @@ TEST_F(ConsignmentFormsTest, NewSaleWithTwoLinesThroughTheLineForm)
     EXPECT_TRUE(doc.workingLines().isEmpty());
 }
 
+// A receipt holds each stock on one line, a sale or return each stock once
+// per delivery or receipt, whichever opening of the line form added the
+// lines and whether the document is saved yet or not: the line form refuses
+// the repeat after a line saved in the same opening and in a later opening;
+// a line changed keeps its own stock; the document's save refuses lines
+// that repeat a stock, marking them and writing nothing.
+TEST_F(ConsignmentFormsTest, AStockStandsOnceOnTheDocumentsLines)
+{
+    sql("update stokdat set iscsnc=True where record=:a", {{"a", stkA}});  // a second creditors' item
+    struct Typed {
+        const char* code;
+        const char* csn;
+    };
+    struct Case {
+        int docTag, lineAdd, lineChange;
+        const char* party;
+        const char* number;  // typed: receipts
+        Typed first, other;  // two lines that may stand together
+        Typed repeat;        // refused while the first stands
+        QString refusal;
+    };
+    const QString perCsn = "Duplicate stock code and consignment number found";
+    const Case cases[] = {
+        {2000105, 2000140, 2000145, "C1", "R9", {"X", ""}, {"A", ""}, {"X", ""}, "Duplicate stock code found"},
+        {1002305, 1002345, 1002350, "D1", "", {"A", "CSN0001"}, {"A", "CSN0002"}, {"A", "CSN0001"}, perCsn},
+        {2000305, 2000345, 2000350, "C1", "", {"X", "R1"}, {"X", "R2"}, {"X", "R1"}, perCsn},
+    };
+    // Types a line: the message of the field refusing it, empty when none does.
+    const auto type = [](TfrmCsndet2& f, const Typed& t) -> QString {
+        f.edtCode->setText(t.code);
+        f.edtCsnno->setText(t.csn);
+        if (!f.checkField(f.edtCode)) return f.edtCode->toolTip();
+        if (*t.csn && !f.checkField(f.edtCsnno)) return f.edtCsnno->toolTip();
+        return {};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.docTag);
+        TfrmCsndet doc(c.docTag);
+        doc.show();
+        doc.edtArpcode->setText(c.party);
+        ASSERT_TRUE(doc.checkField(doc.edtArpcode));
+        doc.edtTranno->setText(c.number);
+        doc.checkField(doc.edtTranno);
+        {
+            TfrmCsndet2 line(c.lineAdd, &doc);
+            line.show();
+            EXPECT_EQ(type(line, c.first), "");
+            ASSERT_TRUE(line.save());
+            EXPECT_EQ(type(line, c.repeat), c.refusal) << "the next line of the same opening";
+            EXPECT_FALSE(line.save());
+            EXPECT_EQ(type(line, c.other), "");
+            ASSERT_TRUE(line.save());
+            line.setFieldsChanged(false);
+            line.reject();
+        }
+        ASSERT_EQ(doc.workingLines().size(), 2);
+        {
+            TfrmCsndet2 line(c.lineAdd, &doc);
+            line.show();
+            EXPECT_EQ(type(line, c.repeat), c.refusal) << "a second opening";
+            EXPECT_EQ(type(line, c.other), c.refusal) << "a second opening";
+            EXPECT_FALSE(line.save());
+            line.setFieldsChanged(false);
+            line.reject();
+        }
+        ASSERT_EQ(doc.workingLines().size(), 2);
+        doc.lines->grid()->setCurrentRow(0);
+        {
+            TfrmCsndet2 line(c.lineChange, &doc);
+            line.show();
+            EXPECT_EQ(type(line, c.other), c.refusal) << "the other line's stock";
+            EXPECT_EQ(type(line, c.first), "") << "its own stock";
+            line.edtQty->setText("2");
+            ASSERT_TRUE(line.save());
+        }
+        ASSERT_EQ(doc.workingLines().size(), 2);
+        EXPECT_DOUBLE_EQ(doc.workingLines()[0].qty, 2);
+
+        // A line repeating the first, as an earlier edition's line form let in.
+        doc.workingLines().append(doc.workingLines().first());
+        const QString before = written();
+        prompter_.clear();
+        EXPECT_FALSE(doc.save());
+        EXPECT_EQ(prompter_.messages(), QStringList{c.refusal});
+        EXPECT_EQ(written(), before);
+        ASSERT_EQ(doc.workingLines().size(), 3);
+        EXPECT_EQ(doc.workingLines()[0].valerror, c.refusal);
+        EXPECT_EQ(doc.workingLines()[1].valerror, "");
+        EXPECT_EQ(doc.workingLines()[2].valerror, c.refusal);
+        if (c.docTag == 2000105) testsupport::saveShot(&doc, "frmcsndet-repeated.png");
+        // Put right, the document saves.
+        doc.workingLines().removeLast();
+        EXPECT_TRUE(doc.save()) << prompter_.messages().join('|').toStdString();
+        EXPECT_NE(written(), before);
+        doc.setFieldsChanged(false);
+        doc.reject();
+    }
+}
+
 TEST_F(ConsignmentFormsTest, SaveRefusalsAndGetAll)
 {
     TfrmCsndet doc(1002305);

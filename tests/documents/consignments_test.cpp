@@ -151,15 +151,57 @@ TEST_F(ConsignmentTest, SaveStepsByKindAddedAndChanged)
 
 TEST_F(ConsignmentTest, SumsAreWrittenPerConsignmentAndStock)
 {
-    // Two descriptions of one stock on one delivery: both count.
+    // Two descriptions of one stock drawn from one delivery by one stored
+    // sale and one stored return (books an earlier edition wrote): both count.
     const int s = storeDoc("csnsale", "csnsale2", "S1", {{stkA, csn1, 2}}, 77);
     ins("csnsale2", {{"salerecno", s}, {"stkrecno", stkA}, {"csnrecno", csn1}, {"qty", 3.0}, {"maindesc", "Other"}});
-    CsnHeader h = header(d1);
-    SaveConsignmentDocument(CsnKind::DebtorReturn, h, {line(stkA, csn1, 1), line(stkA, csn1, 1, "Other")}, true);
-    EXPECT_DOUBLE_EQ(consign2("qtyretn", csn1, stkA), 2.0);
-    CsnHeader sale = ReadCsnHeader(CsnKind::DebtorSale, s);
-    SaveConsignmentDocument(CsnKind::DebtorSale, sale, ReadCsnLines(CsnKind::DebtorSale, s), false);
+    const int r = storeDoc("csnretn", "csnretn2", "RT1", {{stkA, csn1, 1}});
+    ins("csnretn2", {{"salerecno", r}, {"stkrecno", stkA}, {"csnrecno", csn1}, {"qty", 1.0}, {"maindesc", "Other"}});
+    SaveConsignmentDocument(CsnKind::DebtorReturn, header(d1), {line(stkA, csn1, 1)}, true);
+    EXPECT_DOUBLE_EQ(consign2("qtyretn", csn1, stkA), 3.0);
+    SaveConsignmentDocument(CsnKind::DebtorSale, header(d1), {line(stkA, csn1, 1)}, true);
     EXPECT_DOUBLE_EQ(consign2("qtysold", csn1, stkA), 5.0);
+}
+
+// A receipt holds each stock on one line, a sale or return each stock once
+// per consignment (a line without one: once at all). Whatever road hands
+// the save such lines, it refuses them before anything is written.
+TEST_F(ConsignmentTest, TheSaveRefusesAStockRepeatedOnTwoLines)
+{
+    const QString once = QStringLiteral("Duplicate stock code found");
+    const QString perCsn = QStringLiteral("Duplicate stock code and consignment number found");
+    struct Case {
+        CsnKind kind;
+        QVector<CsnLine> lines;
+        QString refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {CsnKind::CreditorReceipt, {line(stkX, 0, 2), line(stkX, 0, 3)}, once},
+        {CsnKind::DebtorSale, {line(stkA, csn1, 1), line(stkB, csn1, 1), line(stkA, csn1, 2)}, perCsn},
+        {CsnKind::DebtorReturn, {line(stkA, csn1, 1), line(stkA, csn1, 1, "Other")}, perCsn},
+        {CsnKind::DebtorReturn, {line(stkA, csn1, 1), line(stkA, 0, 1)}, once},
+        {CsnKind::CreditorReturn, {line(stkX, r1, 1), line(stkX, r1, 1)}, perCsn},
+        {CsnKind::DebtorSale, {line(stkA, csn1, 1), line(stkA, csn2, 1)}, {}},
+        {CsnKind::CreditorReturn, {line(stkX, r1, 1), line(stkX, r2, 1)}, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(++n);
+        const CsnKindInfo& k = CsnKindInfoOf(c.kind);
+        const CsnHeader h = header(k.debtor ? d1 : c1, c.kind == CsnKind::CreditorReceipt ? QStringLiteral("R9") : QString());
+        const QString before = written();
+        QString refused;
+        try {
+            SaveConsignmentDocument(c.kind, h, c.lines, true);
+        } catch (const SaveRefusal& e) {
+            refused = e.why;
+        }
+        EXPECT_EQ(refused, c.refusal);
+        if (c.refusal.isEmpty())
+            EXPECT_NE(written(), before);
+        else
+            EXPECT_EQ(written(), before);
+    }
 }
 
 TEST_F(ConsignmentTest, ReceiptsNeedAUniqueTypedNumber)

@@ -245,8 +245,13 @@ TEST_F(DocumentChecks, LineFields)
               "Stock codes designated for creditors' consignments cannot be entered in invoices generated from "
               "debtors' consignment sales");
     EXPECT_EQ(CheckLineStockCode(DocKind::SalesInvoice, "ITEM1", FindStockItem("ITEM1"), false), "");
-    EXPECT_EQ(CheckConsignmentDuplicate({{5, item1}}, item1, -999), "Duplicate stock code found");
-    EXPECT_EQ(CheckConsignmentDuplicate({{5, item1}}, item1, 5), "");
+    // A delivery's lines by position: a new line against all, a changed one
+    // against the others.
+    EXPECT_EQ(CheckConsignmentDuplicate({item2, item1}, item1, -1), "Duplicate stock code found");
+    EXPECT_EQ(CheckConsignmentDuplicate({item2, item1}, item1, 1), "");
+    EXPECT_EQ(CheckConsignmentDuplicate({item2, item1}, item1, 0), "Duplicate stock code found");
+    EXPECT_EQ(CheckConsignmentLinesOnce({item1, item2}), "");
+    EXPECT_EQ(CheckConsignmentLinesOnce({item1, item2, item1}), "Duplicate stock code found");
 
     EXPECT_EQ(CheckQuantity(0), "Value must be more than 0");
     EXPECT_EQ(CheckQuantity(0.0001), "");

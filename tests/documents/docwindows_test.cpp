@@ -441,6 +441,92 @@ TEST_F(DocWindows, LineFormDefaultsChecksAndKeptCode)
     EXPECT_EQ(form.lineRows().fieldByName("taxamt").asFloat(), 1.50);
 }
 
+// A delivery holds each item on one line, whichever opening of the line
+// form added the lines and whether the delivery is saved yet or not: the
+// code kept for the next line and an item typed in a later opening are
+// refused, a line changed keeps its own item, and the save refuses a
+// delivery holding an item twice, writing nothing.
+TEST_F(DocWindows, AnItemStandsOnOneLineOfADelivery)
+{
+    const DocumentKindInfo& k = KindInfo(DocKind::Consignment);
+    TfrmSalesdet form(k.addTag);
+    form.show();
+    form.edtArpcode->setText("D001");
+    ASSERT_TRUE(form.checkField(form.edtArpcode));
+    // Types a code: the field's refusal, empty when it takes it.
+    const auto type = [](TfrmSalesd2& f, const char* code, double qty = 1) {
+        f.edtCode->setText(code);
+        f.checkField(f.edtCode);
+        f.edtQty->setValue(qty);
+        f.checkField(f.edtQty);
+        return f.isMarked(f.edtCode) ? f.edtCode->toolTip() : QString();
+    };
+    {
+        TfrmSalesd2 f(k.lineAddTag, form.lineContext());
+        f.show();
+        EXPECT_EQ(type(f, "ITEM1", 6), "");
+        ASSERT_TRUE(f.save()) << marks(f);
+        // The next line keeps the code, refused until another is typed.
+        EXPECT_EQ(f.edtCode->text(), "ITEM1");
+        EXPECT_EQ(f.isMarked(f.edtCode) ? f.edtCode->toolTip() : QString(), "Duplicate stock code found");
+        EXPECT_FALSE(f.save());
+        EXPECT_EQ(type(f, "ITEM2"), "");
+        ASSERT_TRUE(f.save()) << marks(f);
+        f.setFieldsChanged(false);
+        f.reject();
+    }
+    db::Query& q = form.lineRows();
+    ASSERT_EQ(q.recordCount(), 2);
+    {
+        TfrmSalesd2 f(k.lineAddTag, form.lineContext());
+        f.show();
+        EXPECT_EQ(type(f, "ITEM1", 4), "Duplicate stock code found") << "a second opening";
+        EXPECT_FALSE(f.save());
+        EXPECT_EQ(type(f, "ITEM2"), "Duplicate stock code found") << "a second opening";
+        EXPECT_EQ(type(f, "!NS"), "");
+        f.setFieldsChanged(false);
+        f.reject();
+    }
+    ASSERT_EQ(q.recordCount(), 2);
+    q.setRecNo(1);
+    {
+        TfrmSalesd2 f(k.lineChangeTag, form.lineContext());
+        f.show();
+        EXPECT_FALSE(f.isMarked(f.edtCode)) << "its own item";
+        EXPECT_EQ(type(f, "ITEM2"), "Duplicate stock code found") << "the other line's item";
+        EXPECT_EQ(type(f, "ITEM1", 5), "");
+        ASSERT_TRUE(f.save()) << marks(f);
+    }
+    ASSERT_EQ(q.recordCount(), 2);
+
+    // A line repeating the first, as an earlier edition's line form let in.
+    q.append();
+    WriteLine(q, line(item1, 4, 50, 0));
+    q.post();
+    const auto written = [this] {
+        return QStringLiteral("%1 %2 %3 %4 %5")
+            .arg(count("consign"))
+            .arg(count("consign2"))
+            .arg(count("stokmove"))
+            .arg(onHand(item1))
+            .arg(scalar("select nextcsnno from prefer").toString());
+    };
+    const QString before = written();
+    prompter_.clear();
+    EXPECT_FALSE(form.save());
+    EXPECT_EQ(prompter_.messages(), QStringList{"Duplicate stock code found"});
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_FALSE(form.isMarked(form.edtInvno));
+    EXPECT_TRUE(form.edtInvno->text().isEmpty());
+    // Put right, the delivery saves.
+    q.last();
+    q.deleteRecord();
+    ASSERT_TRUE(form.save()) << marks(form) << prompter_.messages().join('|').toStdString();
+    EXPECT_EQ(sumOf("select sum(qty) from consign2 where stkrecno=:i", {{"i", item1}}), 5);
+    EXPECT_EQ(count("consign2"), 2);
+}
+
 TEST_F(DocWindows, AnAmountTypedButNotLeftIsTakenBySave)
 {
     TfrmSalesdet form(1000905);

@@ -174,3 +174,45 @@ TEST_F(ImportCsnTest, AClosedPeriodRefusesTheImport)
         }
     }
 }
+
+// A delivery holds each item on one line: an invoice marked "C" with an item
+// on two lines refuses the import by its line, and nothing is removed or
+// copied. Marked "S", or with two items, it is taken.
+TEST_F(ImportCsnTest, AnInvoiceHoldingAnItemTwiceIsNoDelivery)
+{
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    const qint64 a = item("A"), b = item("B");
+    invoice("A1", a, 6, "C");
+    invoice("A2", a, 6, "C");
+    const qint64 second = marks_[1].record;
+    sql("insert into consign (invno) values ('OLD')");
+    struct Case {
+        qint64 item;       // a second line of A2
+        const char* mark;  // A2's mark
+        const char* error;
+    };
+    const Case cases[] = {
+        {a, "C", "Line 2, field imptype: Duplicate stock code found"},
+        {a, "S", ""},
+        {b, "C", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        sql("delete from salesdet where salerecno=:r and record<>(select min(record) from salesdet where salerecno=:r)",
+            {{"r", second}});
+        sql("insert into salesdet (salerecno, invno, stkrecno, qty) values (:r, 'A2', :s, 4)", {{"r", second}, {"s", c.item}});
+        marks_[1].imptype = QString::fromLatin1(c.mark);
+        const CsnImportOutcome o = ImportConsignments(marks_, 1, {});
+        EXPECT_EQ(o.error, QString::fromLatin1(c.error));
+        if (*c.error) {
+            EXPECT_EQ(o.result, CsnImportOutcome::Failed);
+            EXPECT_GT(delivery("OLD"), 0);
+            EXPECT_EQ(count("consign"), 1);
+            EXPECT_EQ(count("consign2") + count("csnsale"), 0);
+        } else {
+            EXPECT_EQ(o.result, CsnImportOutcome::Done);
+            EXPECT_EQ(delivery("OLD"), 0);
+            EXPECT_GT(delivery("A1"), 0);
+        }
+    }
+}
