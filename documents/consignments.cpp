@@ -206,6 +206,38 @@ void ComputeCsnSaleLineAmounts(CsnLine& Line, double TaxRate)
     Line.total = cents(Line.grossamt + Line.taxamt);
 }
 
+namespace {
+
+// What is left of Stock on consignment C for a document of the kind
+// (HeaderRecord) to draw: every line of the item in the delivery or receipt
+// (books written before one document held an item once may hold it on
+// several), less every other document's sales and returns of it, invoiced,
+// numbered or not.
+double openConsignmentBalance(CsnKind Kind, int C, int Stock, qint64 HeaderRecord)
+{
+    const CsnKindInfo& k = CsnKindInfoOf(Kind);
+    const QVariantMap p{{S("c"), C}, {S("s"), Stock}, {S("n"), HeaderRecord}};
+    const bool isSale = Kind == CsnKind::DebtorSale;
+    const QString salesTable = k.debtor ? S("csnsale2") : S("csncsal2");
+    const QString retnTable = k.debtor ? S("csnretn2") : S("csncret2");
+    const double sold = cdata::scalar(S("select sum(qty) as qty from ") + salesTable +
+                                          S(" where csnrecno=:c and stkrecno=:s") +
+                                          (isSale ? S(" and salerecno<>:n") : QString()),
+                                      p)
+                            .toDouble();
+    const double retn = cdata::scalar(S("select sum(qty) as qty from ") + retnTable +
+                                          S(" where csnrecno=:c and stkrecno=:s") +
+                                          (k.isReturn() ? S(" and salerecno<>:n") : QString()),
+                                      p)
+                            .toDouble();
+    const double delivered =
+        cdata::scalar(S("select sum(qty) from ") + k.consignLines() + S(" where salerecno=:c and stkrecno=:s"), p)
+            .toDouble();
+    return RoundDecimals(4, delivered - sold - retn);
+}
+
+}  // namespace
+
 int CheckConsignmentQuantities(CsnKind Kind, qint64 HeaderRecord, QVector<CsnLine>& Lines)
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
@@ -227,35 +259,15 @@ int CheckConsignmentQuantities(CsnKind Kind, qint64 HeaderRecord, QVector<CsnLin
         else
             it->qty += l.qty;
     }
-    const bool isSale = Kind == CsnKind::DebtorSale;
-    const QString salesTable = k.debtor ? S("csnsale2") : S("csncsal2");
-    const QString retnTable = k.debtor ? S("csnretn2") : S("csncret2");
     int errors = 0;
     for (const Group& g : groups) {
-        const QVariantMap p{{S("c"), g.c}, {S("s"), g.s}, {S("n"), HeaderRecord}};
         QString msg;
-        if (cdata::scalar(S("select locked from ") + k.consignHeader() + S(" where record=:c"), p).toBool()) {
+        if (cdata::scalar(S("select locked from ") + k.consignHeader() + S(" where record=:c"), {{S("c"), g.c}}).toBool()) {
             msg = S("Consignment is locked");
         } else {
-            const double sold =
-                cdata::scalar(S("select sum(qty) as qty from ") + salesTable +
-                                  S(" where csnrecno=:c and stkrecno=:s") + (isSale ? S(" and salerecno<>:n") : QString()),
-                              p)
-                    .toDouble();
-            const double retn = cdata::scalar(S("select sum(qty) as qty from ") + retnTable +
-                                                  S(" where csnrecno=:c and stkrecno=:s") +
-                                                  (k.isReturn() ? S(" and salerecno<>:n") : QString()),
-                                              p)
-                                    .toDouble();
-            // Every line of the item in the delivery or receipt: books
-            // written before one document held an item once may hold it
-            // on several.
-            const double delivered = cdata::scalar(S("select sum(qty) from ") + k.consignLines() +
-                                                       S(" where salerecno=:c and stkrecno=:s"),
-                                                   p)
-                                         .toDouble();
-            if (RoundDecimals(4, delivered - (sold + retn + g.qty)) < 0)
-                msg = S("Quantity exceeds consignment bal. of ") + FormatFloat(S("#,0.00"), delivered - sold - retn);
+            const double left = openConsignmentBalance(Kind, g.c, g.s, HeaderRecord);
+            if (RoundDecimals(4, left - g.qty) < 0)
+                msg = S("Quantity exceeds consignment bal. of ") + FormatFloat(S("#,0.00"), left);
         }
         if (msg.isEmpty()) continue;
         ++errors;
@@ -457,17 +469,19 @@ int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, 
 {
     const CsnKindInfo& k = CsnKindInfoOf(Kind);
     if (Kind == CsnKind::CreditorReceipt || Kind == CsnKind::CreditorSale) return 0;
-    // One line per delivery or receipt and item: books written before one
-    // document held an item once may hold it on several lines, and their
-    // open balances are offered together, described as the first of them.
+    // One line per delivery or receipt and item, described as the first of
+    // its lines (books written before one document held an item once may
+    // hold it on several), offering what the save's quantity check lets this
+    // document draw: the sales not yet invoiced or numbered take their share
+    // too.
     const QString sql =
-        S("select a.*, x.qtybal, b.") + k.consignNumberField() + S(" as csnno, ") +
+        S("select a.*, b.") + k.consignNumberField() + S(" as csnno, ") +
         (k.debtor ? S("c.rate as taxrate,") : QString()) + S(" d.code from ") + k.consignLines() +
-        S(" a join (select salerecno, stkrecno, min(record) as firstrec, sum(qty-(qtysold+qtyretn)) as qtybal from ") +
-        k.consignLines() + S(" group by salerecno, stkrecno) x on (a.record=x.firstrec) left join ") +
+        S(" a join (select salerecno, stkrecno, min(record) as firstrec from ") + k.consignLines() +
+        S(" group by salerecno, stkrecno having sum(qty-(qtysold+qtyretn))>0) x on (a.record=x.firstrec) left join ") +
         k.consignHeader() + S(" b on (a.salerecno=b.record) ") +
         (k.debtor ? S("left join taxcode c on (a.taxrecno=c.record)") : QString()) +
-        S(" left join stokdat d on (a.stkrecno=d.record) where not b.locked and x.qtybal>0 "
+        S(" left join stokdat d on (a.stkrecno=d.record) where not b.locked "
           "and b.arprecno=:nArprecno order by d.code, a.record ");
     const db::Result r = cdata::select(sql, {{S("nArprecno"), ArpRecNo}});
     int added = 0;
@@ -479,12 +493,14 @@ int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, 
             return l.stkrecno == stk && l.maindesc == desc;
         });
         if (present) continue;
+        const double open = openConsignmentBalance(Kind, csn, stk, HeaderRecord);
+        if (open <= 0) continue;
         CsnLine l;
         l.record = -(Lines.size() + 1);
         l.stkrecno = stk;
         l.code = r.value(i, S("code")).toString();
         l.maindesc = desc;
-        l.qty = r.value(i, S("qtybal")).toDouble();
+        l.qty = open;
         l.csnrecno = csn;
         l.csnno = r.value(i, S("csnno")).toString();
         if (k.debtor) {
@@ -497,7 +513,6 @@ int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, 
             l.glrecno = r.value(i, S("glrecno")).toInt();
             ComputeCsnSaleLineAmounts(l, r.value(i, S("taxrate")).toDouble());
         }
-        Q_UNUSED(HeaderRecord);
         Lines.append(l);
         ++added;
     }

@@ -172,8 +172,9 @@ QString CheckCsnNumber(CsnKind Kind, const QString& Number, qint64 Record, bool 
 
 // Get All: appends every open line of the party's unlocked deliveries or
 // receipts, one per stock and description not yet in Lines, with its open
-// balance as quantity (and, for debtors, its amounts). Returns the count
-// added.
+// balance as quantity (and, for debtors, its amounts): what the save's
+// quantity check lets the document HeaderRecord draw, the item's lines of
+// one delivery or receipt together. Returns the count added.
 int AddAllOpenConsignmentLines(CsnKind Kind, int ArpRecNo, qint64 HeaderRecord, QVector<CsnLine>& Lines);
 QString GetAllMessage(CsnKind Kind, int Added);
 

@@ -303,13 +303,15 @@ TEST_F(ConsignmentRebuild, KeepsEveryQuantityTheSavesAndJobsBooked)
     const Lines saved = quantities();
     ASSERT_EQ(saved, Lines({deliveryLine("ITEM1 10/4/1"), deliveryLine("ITEM2 5/0/1"), "csncrct2 RC-001 CONS 10/3/0",
                             "csncrct2 RC-002 CONS 4/0/1"}));
-    // What RC-001 still holds is what Get All offers (once per stock).
-    EXPECT_EQ(offered(), Lines{"RC-001 7"});
+    // What RC-001 still holds is what Get All offers (once per stock): 7
+    // booked open, less the 2 extracted and not yet numbered, which a return
+    // may not take either.
+    EXPECT_EQ(offered(), Lines{"RC-001 5"});
     const Lines stock = onHand();
 
     rebuild();
     EXPECT_EQ(quantities(), saved);
-    EXPECT_EQ(offered(), Lines{"RC-001 7"});
+    EXPECT_EQ(offered(), Lines{"RC-001 5"});
     EXPECT_EQ(onHand(), stock);
 
     // A later sale of 8: with the one of 2 extracted before, 10 to allocate
@@ -539,6 +541,25 @@ TEST_F(ConsignmentRebuild, AReceiptHoldingAnItemTwiceBooksEachUnitOnce)
     EXPECT_EQ(quantities(), Lines({"csncrct2 RC-001 CONS 6/6/0", "csncrct2 RC-001 CONS 4/1/3"}));
     EXPECT_EQ(offered(), Lines{});
     rebuildKeepsEverything();
+}
+
+// Get All offers what a sale may still draw, as its save's check counts
+// it: a sale reported but not yet invoiced takes its share, though only an
+// invoiced one is booked on the delivery line.
+TEST_F(ConsignmentRebuild, GetAllOffersWhatTheQuantityCheckLetsGo)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR)})).number;
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 3, delivery)});
+    generateInvoices();
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 2, delivery)});
+    saveCsn(CsnKind::DebtorReturn, {}, {csnLine(CsnKind::DebtorReturn, item1, 1, delivery)});
+    EXPECT_EQ(deliveryLines(), Lines{deliveryLine("ITEM1 10/3/1")});
+    EXPECT_EQ(offered(CsnKind::DebtorSale), Lines{(delivery + QStringLiteral(" 4")).toStdString()});
+    EXPECT_EQ(offered(CsnKind::DebtorReturn), Lines{(delivery + QStringLiteral(" 4")).toStdString()});
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 4, delivery)});
+    EXPECT_EQ(offered(CsnKind::DebtorSale), Lines{});
+    EXPECT_EQ(checked(CsnKind::DebtorSale, {csnLine(CsnKind::DebtorSale, item1, 1, delivery)}),
+              "Quantity exceeds consignment bal. of 0.00");
 }
 
 // An invoiced debtors' consignment sale, unlocked: a change of what it sold
