@@ -291,6 +291,7 @@ TfrmExcdet::TfrmExcdet(int Tag, QWidget* parent) : ui::DetailForm(parent)
     grdLines = new ui::Grid(this);
     grdLines->setObjectName(S("grdLines"));
     grdLines->setModel(model_);
+    grdLines->setTextGivesWay(true);
     grdLines->setColumnWidth(0, 100);
     grdLines->setColumnWidth(1, 260);
     grdLines->setColumnWidth(2, 110);

@@ -43,6 +43,7 @@ TfrmSeleinv::TfrmSeleinv(int Tag, db::DataSet& List, const ApplicationScope& Sco
     model_ = new QStandardItemModel(0, 5, this);
     model_->setHorizontalHeaderLabels({S("Invoice No."), S("Inv. Date"), S("Balance"), S("Pay This"), S("Selected")});
     grdInvoice->setModel(model_);
+    grdInvoice->setTextGivesWay(true);
     grdInvoice->setEditableColumn(ColPay);
     grdInvoice->setColumnWidth(ColInvref, 130);
     grdInvoice->setColumnWidth(ColDate, 90);

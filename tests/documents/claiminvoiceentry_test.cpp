@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/remarksmemo.h"
 #include "services/claiminvoiceposting.h"
 #include "tests/documents/docfixture.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/shots.h"
 
 #include <QApplication>
@@ -287,6 +288,41 @@ TEST_F(ClaimInvoiceEntryTest, ChangeInTheFormThroughTheRegistry)
     EXPECT_EQ(onHand(item1), 96.0);
     // The description keeps its CR LF break through the line form.
     EXPECT_EQ(scalar("select adddesc from wcbill2").toString(), QStringLiteral("Warranty # W1, Claim # WC'1\r\nPump"));
+}
+
+// The claim invoice's line changed to 1 @ 8.99 and one of 1,000,000 @
+// 1,234.56 added through the line form: their quantities, prices, discounts
+// and totals show whole in the grid at the window's own size and maximized
+// at 1366 x 768, and the footer sums the totals (the grid has them as the
+// text it shows, "1,234,560,000.00").
+TEST_F(ClaimInvoiceEntryTest, TheLinesFiguresShowWithoutScrolling)
+{
+    standOn(invoice);
+    TfrmClaimInvoice form(2012010);
+    form.show();
+    const struct {
+        ui::FormMode mode;
+        int line;
+        double qty, unitp;
+    } lines[] = {{ui::FormMode::Changing, 0, 1, 8.99}, {ui::FormMode::Adding, -1, 1000000, 1234.56}};
+    for (const auto& l : lines) {
+        TfrmClaimInvoiceLine line(l.mode, &form.lineList(), l.line, form.lineContext(), &form);
+        line.show();
+        line.edtCode->setText(QStringLiteral("ITEM1"));
+        ASSERT_TRUE(line.checkField(line.edtCode));
+        line.edtGlcode->setText(QStringLiteral("SALES"));
+        ASSERT_TRUE(line.checkField(line.edtGlcode));
+        line.edtQty->setValue(l.qty);
+        line.edtUnitp->setValue(l.unitp);
+        ASSERT_TRUE(line.checkField(line.edtQty));
+        ASSERT_TRUE(line.checkField(line.edtUnitp));
+        ASSERT_TRUE(line.save());
+    }
+    form.refreshLines();
+    EXPECT_EQ(form.lines()->grid()->footerText(5), QStringLiteral("1,234,560,008.99"));
+    EXPECT_EQ(testsupport::figureColumnsCutAtBothSizes(&form).join("; ").toStdString(), "");
+    testsupport::saveShot(&form, "frmclaiminvoice_1366.png");
+    form.setFieldsChanged(false);
 }
 
 TEST_F(ClaimInvoiceEntryTest, AnAddedLineTakesTheDebtorsPriceAndAChangedLineKeepsItsOwn)

@@ -62,6 +62,7 @@ struct Typed {
     const char* code;
     double qty;
     double price;
+    const char* invno = nullptr;  // the invoice a note's line is on
 };
 
 // A document form of the kind with the debtor D001 typed, and its line form
@@ -124,6 +125,12 @@ protected:
             f.checkField(f.edtQty);
             f.edtUnitp->setValue(t.price);
             f.checkField(f.edtUnitp);
+            if (t.invno) {
+                f.edtInvno->setText(QString::fromLatin1(t.invno));
+                f.checkField(f.edtInvno);
+                f.datInvdate->setDate(ProgramDate);
+                f.checkField(f.datInvdate);
+            }
             if (!Shot.isEmpty()) testsupport::saveShot(&f, Shot);
             EXPECT_TRUE(f.save()) << t.code << " " << marks(f);
         }
@@ -310,6 +317,33 @@ TEST_F(DocWindows, AMillionUnitsAtAThousandShowWholeAt1366x768)
     QApplication::processEvents();
     testsupport::saveShot(&manager, "frmrctbrow_wide.png");
     EXPECT_EQ(testsupport::figuresNotWhole(&manager), QStringList());
+}
+
+// Every kind's entry window with a line of 1 @ 8.99 and one of 1,000,000 @
+// 1,234.56 typed through the line form: at the window's own size and
+// maximized at 1366 x 768, each column of figures of the lines shows whole
+// in the grid, none runs past its edge (where "8.99" showed as "8").
+TEST_F(DocWindows, EveryKindsLinesShowTheirFiguresWithoutScrolling)
+{
+    for (const DocumentKindInfo& k : DocumentKinds()) {
+        SCOPED_TRACE(k.captionText);
+        TfrmSalesdet form(k.addTag);
+        const char* invno = *k.invRefTable ? "IV-1" : nullptr;  // a note's lines name their invoice
+        answer_ = [&form, invno](const ui::WindowRequest& r) -> std::optional<int> {
+            if (r.formClass != "TfrmSalesd2") return std::nullopt;
+            typeLines(*r.tag, form.lineContext(), {{"ITEM1", 1, 8.99, invno}, {"ITEM2", 1000000, 1234.56, invno}});
+            return ui::ModalOk;
+        };
+        form.show();
+        form.edtArpcode->setText(QString::fromLatin1(k.partyTable) == "apdata" ? "C001" : "D001");
+        form.checkField(form.edtArpcode);
+        form.lines()->run(Op::Add);
+        ASSERT_EQ(form.lineRows().recordCount(), 2);
+        EXPECT_EQ(testsupport::figureColumnsCutAtBothSizes(&form).join("; ").toStdString(), "");
+        testsupport::saveShot(&form, QStringLiteral("lines_1366_%1.png").arg(k.addTag));
+        form.setFieldsChanged(false);
+        form.reject();
+    }
 }
 
 TEST_F(DocWindows, ACreditorsInvoiceHasOnePoFieldAfterItsNumberAndCountsItsLines)

@@ -6,6 +6,7 @@
 #include "documents/forms/frmrctdet2.h"
 #include "documents/stockadjustments.h"
 #include "tests/support/companyfixture.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
 #include "tests/support/storedsaves.h"
@@ -160,6 +161,22 @@ TEST_F(StockAdjustmentFormTest, AutoAssignedNumberIsDrawnBySaveAndTheFormStartsT
     EXPECT_TRUE(form.edtTranno->text().isEmpty());
     EXPECT_TRUE(form.lineRows().isEmpty());
     EXPECT_FALSE(form.cmdOK->isEnabled());
+}
+
+// The lines' quantities, unit amounts and totals of 1 @ 8.99 and 1,000,000 @
+// 1,234.56 show whole in the grid at the window's own size and maximized at
+// 1366 x 768: no column of figures runs past the grid's edge.
+TEST_F(StockAdjustmentFormTest, TheLinesFiguresShowWithoutScrolling)
+{
+    TfrmRctdet form(stockadj::AddCode);
+    entry_ = &form;
+    form.show();
+    addLine(form, "W100", &TfrmRctdet2::rdbIsincqty, 1, 8.99);
+    addLine(form, "B200", &TfrmRctdet2::rdbIsincqty, 1000000, 1234.56);
+    ASSERT_EQ(form.lineRows().recordCount(), 2);
+    EXPECT_EQ(testsupport::figureColumnsCutAtBothSizes(&form).join("; ").toStdString(), "");
+    testsupport::saveShot(&form, "frmrctdet_1366.png");
+    form.setFieldsChanged(false);
 }
 
 TEST_F(StockAdjustmentFormTest, AFailedSaveWarnsWithItsCauseAndLeavesTheNumberBoxEmpty)

@@ -18,6 +18,7 @@
 #include "platform/ui/widgets/statusbar.h"
 #include "services/moduleaccess.h"
 #include "tests/ledger/glfixture.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/nolimit.h"
 #include "tests/support/saveoutcomes.h"
 #include "tests/support/shots.h"
@@ -113,6 +114,19 @@ TEST_F(GLTranForms, ASavedEntryPostsItsGstAndStartsTheNext)
     EXPECT_EQ(form.edtDesc->text(), "Monthly rent");
     EXPECT_TRUE(form.transactionLines().isEmpty());
     EXPECT_EQ(Settings[slot::SavedRecNo].toInt(), scalar("select record from gltran").toInt());
+}
+
+// Lines of 8.99 and 1,234,560,000.00 with the bank's side: the debits,
+// credits and GST show whole in the grid at the window's own size and
+// maximized at 1366 x 768.
+TEST_F(GLTranForms, TheLinesFiguresShowWithoutScrolling)
+{
+    TfrmGltrand form(mod::AddGLTransactions);
+    form.show();
+    setLines(form, {line(rent, 8.99, 0), line(rent, 1234560000, 0), line(bank, 0, 1234560008.99)});
+    EXPECT_EQ(testsupport::figureColumnsCutAtBothSizes(&form).join("; ").toStdString(), "");
+    testsupport::saveShot(&form, "frmgltrand_1366.png");
+    form.setFieldsChanged(false);
 }
 
 TEST_F(GLTranForms, TaxConflictsAndDifferencesDisableSave)

@@ -3,7 +3,8 @@
 // drawn with room to spare: the pixels of its text ("ink") over the columns
 // they cover, so that two drawings can be compared wherever they stand. A
 // figure cut on its left shows as the right-hand part of the whole one,
-// pixel for pixel: what a reader takes for another, smaller figure.
+// pixel for pixel: what a reader takes for another, smaller figure; one cut
+// on its right shows as its left-hand part.
 
 #include <QImage>
 
@@ -39,6 +40,14 @@ inline bool isCutOnTheLeft(const QImage& Part, const QImage& Whole)
 {
     if (Part.isNull() || Whole.isNull() || Part.height() != Whole.height() || Part.width() >= Whole.width()) return false;
     return Part == Whole.copy(Whole.width() - Part.width(), 0, Part.width(), Whole.height());
+}
+
+// Whether Part is a narrower left-hand part of Whole: Whole cut on its right
+// (8.99 read as 8).
+inline bool isCutOnTheRight(const QImage& Part, const QImage& Whole)
+{
+    if (Part.isNull() || Whole.isNull() || Part.height() != Whole.height() || Part.width() >= Whole.width()) return false;
+    return Part == Whole.copy(0, 0, Part.width(), Whole.height());
 }
 
 }  // namespace testsupport

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -25,6 +27,26 @@ namespace {
 
 constexpr quintptr kTop = std::numeric_limits<quintptr>::max();
 constexpr int kGroupRole = Qt::UserRole + 0x4701;
+// A footer box's margins beside its text.
+constexpr int kFooterMargins = 9;
+
+// A cell's value as a number. A model may hand a figure as the text it
+// shows ("1,234,560,000.00"), which, read as it is, would stop at the
+// first comma.
+double figureValue(const QVariant& value, bool* number)
+{
+    if (value.typeId() != QMetaType::QString) return value.toDouble(number);
+    return value.toString().trimmed().remove(QLatin1Char(',')).toDouble(number);
+}
+
+// The visual index of a header's last shown section; -1 when none shows.
+int lastVisibleIndex(const QHeaderView* h)
+{
+    for (int v = h->count() - 1; v >= 0; --v) {
+        if (!h->isSectionHidden(h->logicalIndex(v))) return v;
+    }
+    return -1;
+}
 
 QFont gridFont(bool bold = false)
 {
@@ -376,6 +398,14 @@ protected:
     // Typing is the grid's own search, not the view's.
     void keyboardSearch(const QString&) override {}
 
+    // The viewport's size: the columns of text may give way, or take their
+    // room back.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeView::resizeEvent(event);
+        grid_->fitColumnsToView();
+    }
+
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (grid_->group_->isGroupRow(index)) {
@@ -441,7 +471,14 @@ public:
         const QString text = opt.text;
         Qt::Alignment align = grid_->columnAlignment(index.column()) | Qt::AlignVCenter;
         if (group && index.column() > 0) align = Qt::AlignRight | Qt::AlignVCenter;
-        const QRect textRect = r.adjusted(4, 0, -4, 0);
+        // A figure is drawn in the part of its cell that is in view (whole,
+        // or shortened with "…" below): drawn in the whole cell, what the
+        // grid's edge leaves of it would read as another figure.
+        QRect shown = r;
+        const int inView = grid_->view_->viewport()->width();
+        if ((r.left() < 0 || r.right() >= inView) && ((align & Qt::AlignRight) || grid_->isFigureColumn(index.column())))
+            shown = r.intersected(QRect(0, r.top(), inView, r.height()));
+        const QRect textRect = shown.adjusted(4, 0, -4, 0);
         // The part found by the incremental search.
         if (!group && !grid_->search_.isEmpty() && index.column() == grid_->searchColumn_ &&
             model_->sourceRow(index) == grid_->searchRow_ && text.startsWith(grid_->search_, Qt::CaseInsensitive)) {
@@ -596,7 +633,7 @@ protected:
     }
 
 private:
-    static constexpr int kTextMargins = 9;
+    static constexpr int kTextMargins = kFooterMargins;
     static QRect textRect(const QRect& box) { return box.adjusted(4, 0, -5, 0); }
 
     Grid* grid_;
@@ -640,6 +677,14 @@ Grid::Grid(QWidget* parent) : QWidget(parent)
     lay->addWidget(footer_);
 
     connect(view_->header(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    // The width each column was given, by the form or the user: what a
+    // column of text takes back when the grid has the room. The stretched
+    // last column's width is the room left, not one it was given.
+    connect(view_->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        const QHeaderView* header = view_->header();
+        if (fitting_ || (header->stretchLastSection() && header->visualIndex(column) == lastVisibleIndex(header))) return;
+        wanted_.insert(column, size);
+    });
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
     connect(group_, &QAbstractItemModel::modelReset, this, &Grid::sourceChanged);
     connect(group_, &QAbstractItemModel::dataChanged, this, [this] { footer_->update(); });
@@ -725,12 +770,91 @@ void Grid::setColumnWidth(int column, int width)
     view_->setColumnWidth(column, width);
     fitColumnToCaption(column);
     fitColumnToFigures(column, true);
+    fitColumnsToView();
 }
 
 void Grid::setFigureColumn(int column, const QString& picture)
 {
     figurePictures_.insert(column, picture);
     fitColumnToFigures(column);
+    fitColumnsToView();
+}
+
+void Grid::setTextGivesWay(bool on)
+{
+    giveWay_ = on;
+    if (on) {
+        fitColumnsToView();
+        return;
+    }
+    // Every column of text at its own width again.
+    QHeaderView* h = view_->header();
+    const QScopedValueRollback<bool> fitting(fitting_, true);
+    for (auto it = wanted_.cbegin(); it != wanted_.cend(); ++it) {
+        if (it.key() < h->count() && !isFigureColumn(it.key())) h->resizeSection(it.key(), it.value());
+    }
+}
+
+int Grid::wantedColumnWidth(int column) const
+{
+    const int size = view_->header()->sectionSize(column);
+    return giveWay_ && !isFigureColumn(column) ? wanted_.value(column, size) : size;
+}
+
+int Grid::leastTextWidth(int column) const
+{
+    int least = view_->header()->sectionSizeHint(column);
+    if (summaries_.value(column, Summary::None) != Summary::None) {
+        const QFontMetrics fm(gridFont(GridLook::footer().bold));
+        least = std::max(least, fm.horizontalAdvance(footerText(column)) + kFooterMargins);
+    }
+    return least;
+}
+
+void Grid::fitColumnsToView()
+{
+    if (!giveWay_ || fitting_ || !view_->isVisible()) return;
+    QHeaderView* h = view_->header();
+    const int lastShown = lastVisibleIndex(h);
+    const int last = lastShown < 0 ? -1 : h->logicalIndex(lastShown);
+    struct Text {
+        int column, wanted, least;
+    };
+    QVector<Text> texts;
+    int fixed = 0, wanted = 0, slack = 0;
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c)) continue;
+        if (c == last && h->stretchLastSection()) {
+            // The stretched last column is as wide as the room left, which
+            // has to hold its figures or its caption.
+            fixed += std::max(figureColumnWidth(c), leastTextWidth(c));
+        } else if (isFigureColumn(c)) {
+            fixed += h->sectionSize(c);
+        } else {
+            const int w = wantedColumnWidth(c);
+            const int least = std::min(w, leastTextWidth(c));
+            texts.append({c, w, least});
+            wanted += w;
+            slack += w - least;
+        }
+    }
+    // What the columns of text give up, each in proportion to what it can.
+    const int give = std::clamp(fixed + wanted - view_->viewport()->width(), 0, slack);
+    int left = give;
+    const QScopedValueRollback<bool> fitting(fitting_, true);
+    for (const Text& t : texts) {
+        const int share = slack > 0 ? static_cast<int>(static_cast<qint64>(give) * (t.wanted - t.least) / slack) : 0;
+        left -= share;
+        h->resizeSection(t.column, t.wanted - share);
+    }
+    // What rounding left over, from the first columns that can still give.
+    for (const Text& t : texts) {
+        if (left <= 0) break;
+        const int more = std::min(left, h->sectionSize(t.column) - t.least);
+        if (more > 0) h->resizeSection(t.column, h->sectionSize(t.column) - more);
+        left -= std::max(more, 0);
+    }
 }
 
 QString Grid::figurePicture(int column) const
@@ -779,6 +903,7 @@ void Grid::setColumnHidden(int column, bool hidden)
 {
     view_->setColumnHidden(column, hidden);
     if (!hidden) fitColumnToFigures(column);
+    fitColumnsToView();
     footer_->update();
 }
 
@@ -867,6 +992,7 @@ void Grid::setFooter(int column, Summary summary, const QString& picture)
     }
     pictures_.insert(column, picture);
     fitColumnToFigures(column);
+    fitColumnsToView();
     footer_->setVisible(!summaries_.isEmpty());
     footer_->update();
     if (group_->groupColumn() >= 0) view_->viewport()->update();
@@ -902,7 +1028,9 @@ double Grid::columnSum(int column, const QList<int>& rows) const
     for (int r : which) {
         const QVariant v = source_->data(source_->index(r, column), Qt::EditRole);
         if (v.isNull() || !v.isValid()) continue;
-        const double d = v.toDouble();
+        bool number = false;
+        const double d = figureValue(v, &number);
+        if (!number) continue;
         plain += d;
         std::int64_t u = 0;
         if (exact && db::isUnitAmount(d) && db::amountUnits(d, &u)) {
@@ -1037,6 +1165,7 @@ void Grid::sourceChanged()
         fitColumnToCaption(c);
         fitColumnToFigures(c);
     }
+    fitColumnsToView();
     footer_->update();
     if (group_->groupColumn() >= 0) view_->expandAll();
     search_.clear();

@@ -4,10 +4,11 @@
 // of gridstyles.h, with
 // - check boxes for Boolean columns, centred;
 // - footers under chosen columns: the sum (exact: amounts are added in
-//   whole ten-thousandths, so 0.10 + 0.20 - 0.30 is 0) or the count of the
-//   rows, through a picture; a figure too wide for its column takes the
-//   room of the columns to its left that have no footer, else is drawn
-//   smaller or as "#" marks (figures.h), never cut;
+//   whole ten-thousandths, so 0.10 + 0.20 - 0.30 is 0; a figure the model
+//   hands as the text it shows, "1,234.56", counts as its number) or the
+//   count of the rows, through a picture; a figure too wide for its column
+//   takes the room of the columns to its left that have no footer, else is
+//   drawn smaller or as "#" marks (figures.h), never cut;
 // - grouping by one column: a group row for each value (in value order),
 //   showing the value, the count of its rows and the footer sums of its rows
 //   under their columns, with the rows of the group beneath it;
@@ -28,6 +29,14 @@
 //   narrower than the widest figure they are meant to hold (figures.h) when
 //   they first show and when a form sets their width; the user can still
 //   narrow them.
+// - in a grid whose text gives way (the entry grids' lines), the columns of
+//   text narrow, down to their captions, where the grid is too narrow for
+//   every column, so that the columns of figures keep their width and show
+//   without scrolling; they take their own width back as the grid widens.
+// - a figure whose column is partly scrolled out of view is drawn in the
+//   part that shows: whole where it fits there, else shortened with "…".
+//   Cut at the grid's edge, what is left of it would read as another figure
+//   ("8" for 8.99).
 
 #include "platform/ui/widgets/figures.h"
 #include "platform/ui/widgets/gridstyles.h"
@@ -79,6 +88,14 @@ public:
     // The width a column of figures needs for the widest figure it is meant
     // to hold (and its footer's); 0 for a column of other things.
     int figureColumnWidth(int column) const;
+    // Whether the columns of text give way to the figures when the grid is
+    // too narrow for all its columns (off by default: a list scrolls).
+    void setTextGivesWay(bool on);
+    bool textGivesWay() const { return giveWay_; }
+    // The width a column asks for: its own, or, for a column of text that
+    // gives way, the one the form or the user gave it, whatever room it has
+    // given up for now.
+    int wantedColumnWidth(int column) const;
     // Alignment of a column's cells (numbers go right, dates centre).
     void setColumnAlignment(int column, Qt::Alignment alignment);
     // A column's alignment: the one set, else right for numbers, left for
@@ -144,6 +161,13 @@ private:
     friend class GridGroupModel;
     void sourceChanged();
     void fitColumnToCaption(int column);
+    // Narrows the columns of text, or gives them their width back, for the
+    // room the grid has (when its text gives way).
+    void fitColumnsToView();
+    // The narrowest a column of text gives way to: its caption, and its
+    // footer.
+    int leastTextWidth(int column) const;
+    bool isFigureColumn(int column) const { return figureColumnWidth(column) > 0; }
     // Widens a column of figures once for what it holds (again when that
     // changes, or when Always).
     void fitColumnToFigures(int column, bool always = false);
@@ -171,6 +195,9 @@ private:
     QHash<int, Qt::Alignment> alignments_;
     QHash<int, QString> figurePictures_;  // the columns a form named
     QHash<int, QString> figuresFitted_;   // what each column was last widened for
+    QHash<int, int> wanted_;              // the width each column was given
+    bool giveWay_ = false;
+    bool fitting_ = false;                // fitColumnsToView is sizing the columns
     int editable_ = -1;
     bool searchOn_ = true;
     QString search_;

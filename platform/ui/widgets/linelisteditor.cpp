@@ -31,6 +31,9 @@ LineListEditor::LineListEditor(QWidget* parent) : QWidget(parent)
 {
     const GridWithButtons frame = LayOutGridWithButtons(this, 0);
     grid_ = frame.grid;
+    // The lines' figures show whole without scrolling: their descriptions
+    // and codes narrow first.
+    grid_->setTextGivesWay(true);
     gridColumn_ = frame.gridColumn;
     buttonColumn_ = frame.buttonColumn;
     QHBoxLayout* outer = frame.outer;

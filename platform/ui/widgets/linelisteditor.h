@@ -17,6 +17,7 @@
 // Keys in the grid: Insert adds, Enter and a double click change (display
 // when Change is not offered or the editor is read-only), Delete deletes.
 // Read-only (a document displayed) leaves Display alone.
+// The grid's columns of text give way to its figures (Grid::setTextGivesWay).
 
 #include "platform/ui/access.h"
 #include "platform/ui/formchanges.h"

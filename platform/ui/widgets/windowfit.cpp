@@ -34,8 +34,10 @@ QHeaderView* columnHeader(QAbstractItemView* view)
     return nullptr;
 }
 
-// The width the visible columns need: their sizes, the stretched last one
-// only as wide as its header, or as its figures in a grid of the kit.
+// The width the visible columns need: their sizes (in a grid of the kit,
+// the ones they ask for: its columns of text may have given way), the
+// stretched last one only as wide as its header, or as its figures in a grid
+// of the kit.
 int columnsWidth(const QHeaderView* header, const Grid* grid)
 {
     int last = -1;
@@ -48,7 +50,8 @@ int columnsWidth(const QHeaderView* header, const Grid* grid)
         if (header->isSectionHidden(l)) continue;
         total += l == last && header->stretchLastSection()
                      ? std::max(header->sectionSizeHint(l), grid ? grid->figureColumnWidth(l) : 0)
-                     : header->sectionSize(l);
+                 : grid ? grid->wantedColumnWidth(l)
+                        : header->sectionSize(l);
     }
     return total;
 }

@@ -5,8 +5,9 @@
 // program's own classes; Qt's standard dialogs are left alone) is put where
 // the user last left a window of its name, then grows, never shrinks, until
 // its caption and its group boxes' titles show whole and its grids show
-// every column without a horizontal scroll bar, up to the width of the
-// screen it is on. Growing
+// every column at the width it asks for without a horizontal scroll bar, up
+// to the width of the screen it is on (where even that is too narrow, a
+// grid whose text gives way narrows its columns of text). Growing
 // keeps it centred where it was. When it is hidden its placement is kept in
 // "tavin.ini" in the working folder, in a section named after the window
 // (its object name, else its class name), for the next time it opens.

@@ -7,11 +7,14 @@
 #include "platform/ui/access.h"
 #include "platform/ui/widgets/browseform.h"
 #include "platform/ui/widgets/grid.h"
+#include "platform/ui/widgets/windowfit.h"
 #include "tests/platform/ui/uifixture.h"
 #include "tests/support/figureink.h"
+#include "tests/support/figuresshown.h"
 #include "tests/support/nolimit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLayout>
@@ -19,8 +22,10 @@
 #include <QStandardItemModel>
 #include <QToolTip>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -185,6 +190,137 @@ TEST_F(GridTest, AFigureTooWideForItsFooterOrGroupRowIsNeverCut)
     const QImage shown = groupInk();
     ASSERT_FALSE(shown.isNull());
     EXPECT_FALSE(testsupport::isCutOnTheLeft(shown, whole));
+}
+
+// A column of figures partly out of the grid's view, cut by its right edge
+// or scrolled past its left one, draws its figure in the part that shows:
+// whole where it fits there, else visibly shortened. Drawn across the whole
+// cell, 8.99 read "8" and 1,234,560,000.00 read "1,234,560,000" or
+// "234,560,000.00".
+TEST_F(GridTest, AFigureColumnCutAtTheGridsEdgeNeverShowsPartOfAFigure)
+{
+    const QString big = "1,234,560,000.00";
+    QStandardItemModel lines(2, 3);
+    lines.setHorizontalHeaderLabels({"Amount", "Description", "Total"});
+    const QStringList rows[] = {{big, "Big Machine", big}, {"8.99", "Bolt", "8.99"}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) lines.setItem(r, c, new QStandardItem(rows[r][c]));
+    }
+    ui::Grid g;
+    g.setModel(&lines);
+    g.view()->header()->setStretchLastSection(false);
+    g.setColumnWidth(1, 400);
+    for (int c : {0, 2}) {
+        g.setFigureColumn(c, "#,0.00;-#,0.00");
+        g.setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QTreeView* view = g.view();
+    QHeaderView* h = view->header();
+    const int frame = 2 * view->frameWidth();
+    g.resize(h->length() + frame + 40, 200);
+    g.show();
+    view->clearSelection();
+    view->setCurrentIndex(QModelIndex());
+    const auto black = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+    // The ink of the part of a cell in view.
+    const auto ink = [&](int row, int column) {
+        QApplication::processEvents();
+        const QRect shown = view->visualRect(view->model()->index(row, column)).intersected(view->viewport()->rect());
+        return shown.isEmpty() ? QImage() : testsupport::inkColumns(view->viewport()->grab(shown).toImage(), black);
+    };
+    QImage whole[2][3];
+    for (int r = 0; r < 2; ++r) {
+        for (int c : {0, 2}) whole[r][c] = ink(r, c);
+    }
+    ASSERT_FALSE(whole[0][2].isNull());
+
+    // 40 pixels of Total in view, then 40 of Amount, the grid scrolled to
+    // its right end.
+    g.resize(h->sectionViewportPosition(2) + frame + 40, 200);
+    const struct {
+        const char* what;
+        int column;
+        bool scrolled;
+    } cases[] = {{"cut on its right", 2, false}, {"cut on its left", 0, true}};
+    const QFontMetrics fm(view->font());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QApplication::processEvents();
+        view->horizontalScrollBar()->setValue(c.scrolled ? view->horizontalScrollBar()->maximum() : 0);
+        QApplication::processEvents();
+        const QRect cell = view->visualRect(view->model()->index(0, c.column));
+        const int inView = cell.intersected(view->viewport()->rect()).width();
+        ASSERT_LT(inView, cell.width());
+        ASSERT_GT(inView, fm.horizontalAdvance("8.99") + 8);
+        ASSERT_LT(inView, fm.horizontalAdvance(big) + 8);
+        EXPECT_EQ(ink(1, c.column), whole[1][c.column]) << "8.99 shows whole";
+        const QImage shown = ink(0, c.column);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_FALSE(testsupport::isCutOnTheRight(shown, whole[0][c.column]));
+        EXPECT_FALSE(testsupport::isCutOnTheLeft(shown, whole[0][c.column]));
+    }
+}
+
+// In a grid whose text gives way, the columns of text narrow, never below
+// their captions, so that the columns of figures show without scrolling;
+// given room again, they take back the width they were given, and the
+// window fitting asks for that room.
+TEST_F(GridTest, ColumnsOfTextGiveWayToTheFigures)
+{
+    QStandardItemModel lines(2, 4);
+    lines.setHorizontalHeaderLabels({"Code", "Description", "Quantity", "Total"});
+    const QStringList rows[] = {{"ITEM1", "Big Machine", "1.0000", "8.99"},
+                                {"ITEM2", "Bolt", "1,000,000.0000", "1,234,560,000.00"}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 4; ++c) lines.setItem(r, c, new QStandardItem(rows[r][c]));
+    }
+    QDialog window;
+    auto* g = new ui::Grid;
+    (new QVBoxLayout(&window))->addWidget(g);
+    g->setTextGivesWay(true);
+    g->setModel(&lines);
+    g->setColumnWidth(0, 80);
+    g->setColumnWidth(1, 300);
+    g->setFigureColumn(2, "#,0.0000;-#,0.0000");
+    g->setFigureColumn(3, "#,0.00;-#,0.00");
+    QHeaderView* h = g->view()->header();
+    window.resize(760, 300);
+    window.show();
+    const auto at = [&](int width) {
+        window.resize(width, 300);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return testsupport::figureColumnsCut(&window);
+    };
+    ASSERT_EQ(at(760), QStringList());
+    const int quantity = h->sectionSize(2);
+    ASSERT_EQ(h->sectionSize(1), 300);
+
+    EXPECT_EQ(at(460), QStringList());
+    EXPECT_LT(h->sectionSize(1), 300);
+    for (int c : {0, 1}) EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << "caption " << c << " whole";
+    EXPECT_EQ(h->sectionSize(2), quantity) << "the figures keep their width";
+    EXPECT_GT(ui::fittingWidth(&window), window.width()) << "the window asks for the text's room";
+
+    at(200);  // too narrow even for the captions: the grid scrolls
+    for (int c : {0, 1}) EXPECT_EQ(h->sectionSize(c), h->sectionSizeHint(c));
+
+    EXPECT_EQ(at(760), QStringList());
+    EXPECT_EQ(h->sectionSize(0), 80);
+    EXPECT_EQ(h->sectionSize(1), 300);
+}
+
+// A model may hand its figures as the text it shows: the footer sums the
+// figures, not what reads as a number before the first comma.
+TEST_F(GridTest, AFooterSumsFiguresHandedAsTheirText)
+{
+    QStandardItemModel lines(3, 1);
+    const char* figures[] = {"1,234,560,000.00", "8.99", "-1,000.50"};
+    for (int r = 0; r < 3; ++r) lines.setItem(r, 0, new QStandardItem(figures[r]));
+    ui::Grid g;
+    g.setModel(&lines);
+    g.setFooter(0, ui::Grid::Summary::Sum);
+    EXPECT_EQ(g.footerText(0), "1,234,559,008.49");
 }
 
 // Columns of figures hold the widest figure they are meant to,
