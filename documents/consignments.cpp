@@ -122,19 +122,6 @@ QSet<int> namedConsignments(const CsnKindInfo& k, qint64 record)
     return out;
 }
 
-// The kind's quantity on every line of consignment C (sold for debtors'
-// sales, returned for returns), as its documents book it: a receipt's own
-// lines carry both, whatever its save wrote.
-void recomputeConsignmentQuantities(const CsnKindInfo& k, int c)
-{
-    switch (k.kind) {
-    case CsnKind::DebtorSale: WriteConsignmentQuantities(S("CSNS"), c); break;
-    case CsnKind::DebtorReturn: WriteConsignmentQuantities(S("CSNR"), c); break;
-    case CsnKind::CreditorReturn: WriteConsignmentQuantities(S("CSNCR"), c); break;
-    case CsnKind::CreditorReceipt: RecomputeConsignmentQuantities(false, c); break;
-    case CsnKind::CreditorSale: break;
-    }
-}
 }  // namespace
 
 const CsnKindInfo& CsnKindInfoOf(CsnKind Kind)
@@ -324,27 +311,28 @@ bool soldLinesStand(CsnKind Kind, const CsnHeader& Stored)
     return false;
 }
 
-}  // namespace
-
-QString CsnSoldLinesChangeRefusal(CsnKind Kind, qint64 Record, const CsnHeader& Header, const QVector<CsnLine>& Lines)
+// Why the stored sale may not take Header's party and number and Lines in
+// place of its own, when an invoice or its numbering stands on it; empty
+// when what it sold is unchanged.
+QString soldLinesChangeRefusal(CsnKind Kind, const CsnHeader& Stored, const CsnHeader& Header,
+                               const QVector<CsnLine>& Lines)
 {
-    if (Record <= 0 || (Kind != CsnKind::DebtorSale && Kind != CsnKind::CreditorSale)) return QString();
-    const CsnHeader stored = ReadCsnHeader(Kind, Record);
-    if (!soldLinesStand(Kind, stored)) return QString();
     // A debtors' sale's number is the reference its invoice's stock
     // movements carry.
     const bool renumbered =
-        Kind == CsnKind::DebtorSale && stored.tranno.trimmed().toUpper() != Header.tranno.trimmed().toUpper();
-    if (!renumbered && stored.arprecno == Header.arprecno &&
-        bookedLines(ReadCsnLines(Kind, Record)) == bookedLines(Lines))
+        Kind == CsnKind::DebtorSale && Stored.tranno.trimmed().toUpper() != Header.tranno.trimmed().toUpper();
+    if (!renumbered && Stored.arprecno == Header.arprecno &&
+        bookedLines(ReadCsnLines(Kind, Stored.record)) == bookedLines(Lines))
         return QString();
     if (Kind == CsnKind::DebtorSale)
-        return S("Invoice ") + stored.invno.trimmed() +
+        return S("Invoice ") + Stored.invno.trimmed() +
                S(" was made from this consignment sale: its number, debtor, items and quantities cannot be changed. "
                  "Cancel the invoice first");
     return S("This creditor's consignment sale is numbered: its creditor, items and quantities cannot be changed. "
              "Delete or cancel it and extract again");
 }
+
+}  // namespace
 
 CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
                                       const ui::Progress& Progress)
@@ -357,20 +345,20 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
     CsnSaveResult result;
     db::Transaction tx(cdata::database());
     const qint64 oldRecord = Adding ? 0 : Header.record;
+    // Judged on the document as stored, under the write lock.
+    const CsnHeader stored = Adding ? CsnHeader() : ReadCsnHeader(Kind, oldRecord);
     // A closed period is judged here as well as in the window, which can be
     // passed by, and before a number is drawn: the new date and, for a
     // change, the date stored.
     QString shut = closedPeriodOf(k, Header.date);
-    if (shut.isEmpty() && !Adding)
-        shut = closedPeriodOf(k, dateOf(cdata::scalar(S("select date from ") + k.header + S(" where record=:n"),
-                                                      {{S("n"), oldRecord}})));
+    if (shut.isEmpty() && !Adding) shut = closedPeriodOf(k, stored.date);
     if (!shut.isEmpty()) throw SaveRefusal(shut);
-    // Judged on the sale as stored, under the write lock: an invoice or the
-    // numbering stands on its lines.
-    if (const QString sold = Adding ? QString() : CsnSoldLinesChangeRefusal(Kind, oldRecord, Header, Lines);
-        !sold.isEmpty())
-        throw CsnSoldLinesRefusal(sold);
-    const bool keepLines = !Adding && soldLinesStand(Kind, ReadCsnHeader(Kind, oldRecord));
+    // An invoice or the numbering stands on a sale's lines.
+    const bool keepLines = soldLinesStand(Kind, stored);
+    if (keepLines) {
+        if (const QString sold = soldLinesChangeRefusal(Kind, stored, Header, Lines); !sold.isEmpty())
+            throw CsnSoldLinesRefusal(sold);
+    }
     if (!Adding && !k.stockType.isEmpty()) {
         Progress.step(S("Removing Previous Data..."));
         ReverseStockMovements(k.stockType, static_cast<int>(oldRecord), true);
@@ -441,13 +429,13 @@ CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, con
         QList<int> list = consignments.values();
         std::sort(list.begin(), list.end());
         for (int c : list) {
-            recomputeConsignmentQuantities(k, c);
+            RecomputeConsignmentQuantities(k.debtor, c);
             if (k.debtor) RecomputeDeliveryInUse(c);
         }
     } else if (!Adding) {
         // The lines were written again without what the sales and returns
         // drawing on them booked.
-        recomputeConsignmentQuantities(k, static_cast<int>(n));
+        RecomputeConsignmentQuantities(false, static_cast<int>(n));
     }
     result.notDurable = CommitSave(tx);
     result.record = n;

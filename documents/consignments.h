@@ -158,11 +158,6 @@ public:
     QString why;
 };
 
-// Why the stored consignment sale Record of the kind may not take Header's
-// party and Lines in place of its own; empty when it may (nothing stands on
-// it, or what it sold is unchanged).
-QString CsnSoldLinesChangeRefusal(CsnKind Kind, qint64 Record, const CsnHeader& Header, const QVector<CsnLine>& Lines);
-
 CsnSaveResult SaveConsignmentDocument(CsnKind Kind, const CsnHeader& Header, const QVector<CsnLine>& Lines, bool Adding,
                                       const ui::Progress& Progress = {});
 

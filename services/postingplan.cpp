@@ -874,22 +874,22 @@ QVector<StockMovement> PlanStoredOpeningStock()
 
 namespace {
 
-// What each consignment kind books: on which field of which delivery or
-// receipt lines, from which documents, once in which state.
+// What each consignment kind books: on which delivery or receipt lines
+// (sold for a sale, returned for a return), from which documents, once in
+// which state.
 struct ConsignmentBooking {
     const char* trantype;
     const char* target;  // the delivery or receipt lines
-    const char* field;
     const char* header;
     const char* lines;
     const char* booked;  // the header's state beyond numbered and not cancelled
 };
 
 const ConsignmentBooking kConsignmentBookings[] = {
-    {"CSNS", "consign2", "qtysold", "csnsale", "csnsale2", " and coalesce(b.invrecno,0)>0"},
-    {"CSNR", "consign2", "qtyretn", "csnretn", "csnretn2", ""},
-    {"CSNCS", "csncrct2", "qtysold", "csncsal", "csncsal2", ""},
-    {"CSNCR", "csncrct2", "qtyretn", "csncret", "csncret2", ""},
+    {"CSNS", "consign2", "csnsale", "csnsale2", " and coalesce(b.invrecno,0)>0"},
+    {"CSNR", "consign2", "csnretn", "csnretn2", ""},
+    {"CSNCS", "csncrct2", "csncsal", "csncsal2", ""},
+    {"CSNCR", "csncrct2", "csncret", "csncret2", ""},
 };
 
 const ConsignmentBooking* bookingOf(const QString& TranType)
