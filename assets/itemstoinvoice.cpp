@@ -6,7 +6,9 @@
 #include "platform/db/commitsave.h"
 #include "platform/db/database.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/moduleaccess.h"
+#include "services/saveoutcome.h"
 
 #include <QVector>
 
@@ -78,10 +80,22 @@ int TemporaryInvoiceBatch()
                                           {S("description"), S("Temporary batch for created invoices")}}));
 }
 
+QString CreatedInvoicesHeldRefusal(bool Remove)
+{
+    // Create deletes the unnumbered invoices of the temporary batch; Remove
+    // every invoice of a batch whose id begins "!!".
+    const QString created =
+        Remove ? S("s.batchrecno in (select record from batch where substr(batchid,1,2)='!!')")
+               : S("s.batchrecno in (select record from batch where module='DI' and batchid='!!TEMP') and s.invno='!?'");
+    return HeldInvoicesRefusal(InvoicesHeldByCreditorConsignmentSales(created),
+                               S("Post the created invoices, or delete or cancel that consignment sale, first"));
+}
+
 int CreateInvoicesFromItems()
 {
     db::Transaction tx(cdata::database());
     const int batch = TemporaryInvoiceBatch();
+    if (const QString held = CreatedInvoicesHeldRefusal(false); !held.isEmpty()) throw SaveRefusal(held);
     cdata::execute(S("delete from salesdet where salerecno in (select record from sales where batchrecno=:nBatch and "
                      "invno='!?'); delete from sales where batchrecno=:nBatch and invno='!?'; "),
                    {{S("nBatch"), batch}});
@@ -191,6 +205,7 @@ QString RemoveCreatedInvoices()
     db::Transaction tx(cdata::database());
     const QString created = S("(select record from sales where batchrecno in (select record from batch where "
                               "substr(batchid,1,2)='!!'))");
+    if (const QString held = CreatedInvoicesHeldRefusal(true); !held.isEmpty()) throw SaveRefusal(held);
     cdata::execute(S("delete from salesdet where salerecno in ") + created);
     cdata::execute(S("delete from sales where record in ") + created);
     QVariantMap p;

@@ -190,8 +190,7 @@ int GenerateConsignmentInvoices(ui::JobReport& Report, const ConsignmentInvoiceC
             WritePostingPlan(PlanDocumentPosting(ReadStoredDocument(S("INV"), static_cast<int>(I)), context));
         }
         // By the one booking rule, now that the sales name their invoices.
-        for (int d : deliveries)
-            if (d > 0) WriteConsignmentQuantities(S("CSNS"), d);
+        for (int d : deliveries) UpdateConsignmentQuantities(d);
         cdata::execute(S("update prefer set rfshcost=True "));
         WriteUserLog(Criteria.caption, S("GENERATE"), ConsignmentInvoicesMessage(count));
         Report.status(S("Completed"));

@@ -44,6 +44,23 @@ Prefs prefs()
 }
 
 bool isQuoteOrOrder(const ManagerKindInfo& Kind) { return Kind.kind == ManagerKind::QT || Kind.kind == ManagerKind::PO; }
+// A debtors' invoice: those of the invoice manager and those made from items
+// to invoice.
+bool isDebtorsInvoice(const ManagerKindInfo& Kind)
+{
+    return Kind.kind == ManagerKind::DI || Kind.kind == ManagerKind::Items;
+}
+
+// Judged again inside the write's transaction, where no extraction and
+// numbering can slip in after the window's check: a debtors' invoice a
+// numbered creditors' consignment sale holds is neither deleted nor
+// cancelled ("deleted" / "cancelled").
+QString heldInvoiceRefusal(const ManagerKindInfo& Kind, int Record, const char* Verb)
+{
+    if (!isDebtorsInvoice(Kind) || CreditorConsignmentSaleOfInvoice(Record).isEmpty()) return QString();
+    return QStringLiteral("This ") + QLatin1String(Kind.kindWord) +
+           QStringLiteral(" number is currently in use by another module and cannot be ") + QLatin1String(Verb);
+}
 
 bool gstLocked(const QDate& Date)
 {
@@ -149,7 +166,7 @@ void reversePostings(const ManagerKindInfo& Kind, int Record, bool Delete, bool 
         // rebuild books it.
         cdata::execute(QStringLiteral("update csnsale set invno='', invrecno=0, locked=False where invrecno=:nRecord"),
                        invoice);
-        for (const db::Row& d : deliveries.rows) WriteConsignmentQuantities(QStringLiteral("CSNS"), d.value(0).toInt());
+        for (const db::Row& d : deliveries.rows) UpdateConsignmentQuantities(d.value(0).toInt());
     }
     ReverseStockMovements(tranType, Record, Delete);
     Settings[slot::ReverseConsignmentSales] = false;
@@ -297,13 +314,16 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     // A numbered creditors' consignment sale accounts the invoice's consigned
     // goods to their creditor as sold: cancelled under it, the goods would
     // be back in stock and still sold on the receipt.
-    if (Kind.kind == ManagerKind::DI && !Doc.cancelled && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty())
+    if (isDebtorsInvoice(Kind) && !Doc.cancelled && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty())
         return QStringLiteral("This ") + word + QStringLiteral(" number is currently in use by another module and cannot be cancelled");
     return QString();
 }
 
 bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc)
 {
+    // An invoice made from items to invoice is taken up by an extraction of
+    // creditors' consignment sales as any other, numbered or not.
+    if (isDebtorsInvoice(Kind) && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty()) return true;
     if (Kind.kind != ManagerKind::DI && Kind.kind != ManagerKind::CI) return false;
     const QString side = Kind.kind == ManagerKind::DI ? QStringLiteral("ar") : QStringLiteral("ap");
     const QVariantMap params{{QStringLiteral("cInvno"), Doc.number}, {QStringLiteral("nArprecno"), Doc.arprecno}};
@@ -319,18 +339,7 @@ bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc)
                                            {{QStringLiteral("nRecord"), Doc.record}});
         if (!r.rows.isEmpty()) return true;
     }
-    if (Kind.kind == ManagerKind::DI && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty()) return true;
     return false;
-}
-
-QString CreditorConsignmentSaleOfInvoice(int Record)
-{
-    return cdata::scalar(QStringLiteral("select b.tranno from csncsal2 a join csncsal b on (a.salerecno=b.record) "
-                                        "where a.invrecno=:nRecord and trim(coalesce(b.tranno,''))<>'' and "
-                                        "not coalesce(b.cancelled,False) order by b.tranno"),
-                         {{QStringLiteral("nRecord"), Record}})
-        .toString()
-        .trimmed();
 }
 
 QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
@@ -438,6 +447,7 @@ bool CancelDocumentWithLog(const ManagerKindInfo& Kind, const DocumentRow& Doc, 
     return inTransaction(QStringLiteral("CancelDocumentWithLog"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
         if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Cancel); !shut.isEmpty()) return shut;
+        if (QString held = heldInvoiceRefusal(Kind, Doc.record, "cancelled"); !held.isEmpty()) return held;
         WriteUserLog(Caption + QStringLiteral(": Cancel Transaction"), QStringLiteral("CANCEL"), Doc.number);
         if (isQuoteOrOrder(Kind)) {
             cdata::execute(QStringLiteral("update ") + table(Kind) + QStringLiteral(" set cancelled=True, locked=True where record=:nRecord"),
@@ -469,6 +479,7 @@ bool DeleteDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const Q
     return inTransaction(QStringLiteral("DeleteDocument"), Outcome, [&] {
         cdata::requireRow(table(Kind), Doc.record);
         if (QString shut = closedPeriodRefusal(Kind, Doc.record, ClosedPeriodStep::Delete); !shut.isEmpty()) return shut;
+        if (QString held = heldInvoiceRefusal(Kind, Doc.record, "deleted"); !held.isEmpty()) return held;
         const QVariantMap key{{QStringLiteral("nTranrecno"), Doc.record}};
         if (!isQuoteOrOrder(Kind) && Kind.kind != ManagerKind::Items) reversePostings(Kind, Doc.record, true, Doc.fromcsn && Kind.kind == ManagerKind::DI);
         cdata::execute(QStringLiteral("delete from ") + QString::fromLatin1(Kind.lineTable) + QStringLiteral(" where ") +

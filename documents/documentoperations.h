@@ -7,6 +7,7 @@
 // operation's own message for any other failure.
 
 #include "platform/sys/progress.h"
+#include "services/consignmentholds.h"
 #include "services/saveoutcome.h"
 
 #include <QDate>
@@ -61,10 +62,6 @@ struct DocumentRow {
 };
 // Reads the stored row of the document (record 0 when it is gone).
 DocumentRow ReadDocumentRow(const ManagerKindInfo& Kind, int Record);
-// The number of the numbered, standing creditors' consignment sale that
-// accounts goods of the debtors' invoice Record to their creditor as sold
-// (the first by number); empty when none does.
-QString CreditorConsignmentSaleOfInvoice(int Record);
 
 // The refusals, first one wins; empty when the operation may go on. The
 // printed-document rules run the access check of their right (which shows
@@ -115,7 +112,8 @@ bool TransferDocument(const ManagerKindInfo& Kind, const DocumentRow& Doc, const
 // Whether a credit or debit note line of the same party names the invoice
 // (DI and CI), a consignment sale was invoiced with it (DI made from
 // consignment sales), or a numbered creditors' consignment sale accounts
-// its consigned goods as sold (DI).
+// its consigned goods as sold (DI, and the invoices made from items to
+// invoice, which an extraction takes up as any other).
 bool IsInvoiceInUse(const ManagerKindInfo& Kind, const DocumentRow& Doc);
 
 namespace db {

@@ -213,8 +213,6 @@ QVector<DocLine> heldLines(K k, const QString& table, int record, const QVector<
     return storedLines(k, record);
 }
 
-// Whether a held change leaves the lines as the window read them, so that
-// the save keeps the lines stored now (heldLines).
 // The creditors' consignment items of a debtors' invoice and their
 // quantities, as stored (Lines null) or as the save would store them.
 QHash<int, double> consignedQuantities(int Record, const QVector<DocLine>* Lines)
@@ -238,19 +236,29 @@ QHash<int, double> consignedQuantities(int Record, const QVector<DocLine>* Lines
     return out;
 }
 
-// Why a change of the debtors' invoice Record to Lines is refused: a
-// numbered creditors' consignment sale accounts its consigned goods to
-// their creditor as sold, and would go on doing so whatever the invoice
-// came to say. Empty when nothing stands on them or they are unchanged.
-QString consignedGoodsChangeRefusal(int Record, const QVector<DocLine>& Lines)
+// Why a change of the debtors' invoice Record to Number and Lines is
+// refused: a numbered creditors' consignment sale accounts its consigned
+// goods to their creditor as sold, and would go on doing so whatever the
+// invoice came to say; its lines name the invoice by its number too (the
+// creditor's statement of sales prints it). Empty when nothing stands on
+// the invoice or both are unchanged.
+QString consignedGoodsChangeRefusal(int Record, const QString& Number, const QVector<DocLine>& Lines)
 {
     const QString sale = CreditorConsignmentSaleOfInvoice(Record);
-    if (sale.isEmpty() || consignedQuantities(Record, nullptr) == consignedQuantities(Record, &Lines)) return QString();
+    if (sale.isEmpty()) return QString();
+    const QString stored =
+        cdata::scalar(QStringLiteral("select invno from sales where record=:nRecord"), {{QStringLiteral("nRecord"), Record}})
+            .toString()
+            .trimmed();
+    if (stored == Number.trimmed() && consignedQuantities(Record, nullptr) == consignedQuantities(Record, &Lines))
+        return QString();
     return QStringLiteral("Creditor's consignment sale ") + sale +
-           QStringLiteral(" accounts the consignment items of this invoice as sold: their quantities cannot be changed. "
-                          "Delete or cancel that consignment sale first");
+           QStringLiteral(" accounts the consignment items of this invoice as sold: the invoice's number and those "
+                          "items' quantities cannot be changed. Delete or cancel that consignment sale first");
 }
 
+// Whether a held change leaves the lines as the window read them, so that
+// the save keeps the lines stored now (heldLines).
 bool linesLeftAsRead(const DocumentSaveRequest& R, int record)
 {
     if (R.adding || R.headerAsRead.isEmpty()) return false;
@@ -375,7 +383,7 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         }
 
         if (kind == K::SalesInvoice && !R.adding) {
-            if (const QString held = consignedGoodsChangeRefusal(record, R.lines); !held.isEmpty()) {
+            if (const QString held = consignedGoodsChangeRefusal(record, number, R.lines); !held.isEmpty()) {
                 result.outcome = DocumentSaveResult::Refused;
                 result.message = held;
                 return result;
@@ -498,7 +506,9 @@ DocumentSaveResult SaveDocument(DocumentSaveRequest& R, const ui::Progress& Prog
         } else {
             for (const GLEntry& e : plan.gl) PostGLEntry(e);
         }
-        if (kind == K::Consignment && !R.adding) RecomputeConsignmentQuantities(true, static_cast<int>(record));
+        // A changed delivery's lines were written again without what its sales
+        // and returns booked on them.
+        if (kind == K::Consignment && !R.adding) UpdateConsignmentQuantities(static_cast<int>(record));
         // Committed even when the folder's disk did not sync it: a retry
         // would post it twice.
         CommitSave(tx);

@@ -40,6 +40,11 @@ void postInvoice(const db::Result& Head, int Index, int Batch)
     // posts, as the ledger rebuild posts it again.
     cdata::execute(QStringLiteral("update sales set invno=:cInvno, batchrecno=:nBatch where record=:nRecord"),
                    {{QStringLiteral("cInvno"), number}, {QStringLiteral("nBatch"), Batch}, {QStringLiteral("nRecord"), record}});
+    // A creditors' consignment sale extracted while the invoice waited names
+    // it by its number as well as its record (the creditor's statement of
+    // sales prints it): the number it now has, not "!?".
+    cdata::execute(QStringLiteral("update csncsal2 set invno=:cInvno where invrecno=:nRecord"),
+                   {{QStringLiteral("cInvno"), number}, {QStringLiteral("nRecord"), record}});
     // The lines decide what the invoice comes to: a header whose amounts
     // disagree with them (imported or damaged) is set to their figures
     // first, so that the party and control rows agree with the sales rows,

@@ -22,7 +22,9 @@ struct ItemsPostingResult {
 // tax on the debit side), the control debit (line totals - cash discount +
 // header tax), the discount-allowed debit and the header tax credit; one
 // debtors' ledger row of the control amount. The postings carry the target
-// batch, where the invoices end. Then the invoices move to TargetBatchRecNo,
+// batch, where the invoices end. A creditors' consignment sale extracted
+// from an invoice while it waited names it by its new number from then on.
+// Then the invoices move to TargetBatchRecNo,
 // the items to invoice that do not recur are deleted and the others are no
 // longer invoiced, and the user-log row is written (Caption + ": Post Items
 // To Invoice", "POST"). An invoice dated where CheckGeneratedDocumentDate

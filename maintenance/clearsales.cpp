@@ -4,12 +4,26 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 
 ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To)
 {
     ClearSalesOutcome out;
     try {
         db::Transaction t(cdata::database());
+        // The ledger rows and stock movements stay, but the rebuild posts
+        // from the invoices: one a numbered creditors' consignment sale
+        // holds would give its goods back to stock while the receipt still
+        // books them as sold.
+        const QString held = HeldInvoicesRefusal(
+            InvoicesHeldByCreditorConsignmentSales(QStringLiteral("s.\"date\" between :dDate1 and :dDate2"),
+                                                   {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}),
+            QStringLiteral("Delete or cancel that consignment sale first, or choose other dates"));
+        if (!held.isEmpty()) {
+            out.refused = true;
+            out.error = held;
+            return out;
+        }
         out.count = static_cast<int>(cdata::execute(QStringLiteral("delete from sales where date between :dDate1 and :dDate2 "),
                                                     {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}));
         cdata::execute(QStringLiteral("delete from salesdet where not salerecno in (select record from sales) "));

@@ -2,13 +2,17 @@
 // Clearing of invoice data: the debtors' invoices dated within a range, then
 // every invoice line whose header is gone (also lines orphaned earlier). The
 // ledger rows and stock movements the invoices posted stay. Both deletions
-// are one transaction.
+// are one transaction. While a numbered creditors' consignment sale holds an
+// invoice of the range, nothing is cleared.
 
 #include <QDate>
 #include <QString>
 
 struct ClearSalesOutcome {
     bool ok = false;
+    // Nothing cleared: a numbered creditors' consignment sale holds an
+    // invoice of the range (error names them).
+    bool refused = false;
     int count = 0;  // invoices deleted
     QString error;
     QString notDurable;  // ok: the note of a commit not yet safe on the disk

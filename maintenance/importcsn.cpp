@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
 
@@ -157,6 +158,14 @@ CsnImportOutcome ImportConsignments(const QVector<CsnMark>& Marks, int NextSaleN
             const QString why = mark == QLatin1String("S") ? invoiceRefusal(Marks.at(i).record, date)
                                                            : CheckClosedPeriod(date, closed);
             if (!why.isEmpty()) refused = ImportLineRefusal(i + 1, QStringLiteral("date"), why);
+            // Marked a consignment sale, the invoice would take its goods
+            // back from a consignee instead of selling them from stock, while
+            // a numbered creditors' consignment sale books them as sold.
+            if (refused.isEmpty() && mark == QLatin1String("S") &&
+                !CreditorConsignmentSaleOfInvoice(static_cast<int>(Marks.at(i).record)).isEmpty())
+                refused = ImportLineRefusal(i + 1, QStringLiteral("imptype"),
+                                            QStringLiteral("This invoice number is currently in use by another module and "
+                                                           "cannot be marked as a consignment sale"));
             // A delivery holds each item on one line: what is sold from it
             // and returned to it is booked against the item's line.
             if (refused.isEmpty() && mark == QLatin1String("C") &&

@@ -978,7 +978,10 @@ void WriteConsignmentQuantities(const QString& TranType, int Consignment)
 
 void RecomputeConsignmentQuantities(bool Debtors, int Consignment)
 {
-    WriteConsignmentQuantities(Debtors ? S("CSNS") : S("CSNCS"), Consignment);
+    if (Debtors)
+        UpdateConsignmentQuantities(Consignment);
+    else if (Consignment > 0)
+        WriteConsignmentQuantities(S("CSNCS"), Consignment);
 }
 
 void WritePostingPlan(const PostingPlan& Plan)

@@ -357,5 +357,6 @@ bool BooksConsignmentQuantities(const QString& TranType);
 // delivery or receipt, or of every one when Consignment is 0, from the
 // stored documents; a line already holding its figures is not written.
 void WriteConsignmentQuantities(const QString& TranType, int Consignment = 0);
-// Both quantities of every line of one delivery (Debtors) or receipt.
+// Both quantities of every line of one delivery (Debtors: through
+// UpdateConsignmentQuantities) or receipt; nothing for a record of 0 or below.
 void RecomputeConsignmentQuantities(bool Debtors, int Consignment);

@@ -8,6 +8,7 @@
 #include "platform/db/table.h"
 #include "platform/ui/windowkit.h"
 #include "services/companydata.h"
+#include "services/postingplan.h"
 #include "services/postingsupport.h"
 
 #include <QCoreApplication>
@@ -352,3 +353,10 @@ void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
     }
 }
 
+void UpdateConsignmentQuantities(int ConsignRecNo)
+{
+    // No delivery has a record of 0 or below; the booking routine would
+    // take 0 for every delivery.
+    if (ConsignRecNo <= 0) return;
+    WriteConsignmentQuantities(QStringLiteral("CSNS"), ConsignRecNo);
+}

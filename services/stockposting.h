@@ -101,3 +101,11 @@ public:
 // lines (`salesdet` / `wcbill2`), which its save writes again.
 void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete);
 
+// Books the sold and returned quantities of the lines of one consignment
+// delivery (`consign2` of ConsignRecNo) by the one consignment rule
+// (WriteConsignmentQuantities): what its invoiced, numbered sales sold and its
+// numbered returns took back, none of them cancelled, each unit once, in
+// line order. The figures come from the stored documents alone, whatever the
+// lines held before, so a second call changes nothing. A delivery's save
+// reaches the booking through it once its lines are written again.
+void UpdateConsignmentQuantities(int ConsignRecNo);

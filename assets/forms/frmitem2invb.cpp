@@ -170,6 +170,12 @@ void TfrmItem2invb::createClick()
         return;
     }
     if (!ui::checkAccess(CreateCode)) return;
+    // Said before the question; the run judges it again where nothing can
+    // slip in.
+    if (const QString held = CreatedInvoicesHeldRefusal(false); !held.isEmpty()) {
+        ui::showWarning(held);
+        return;
+    }
     if (!ui::askYesNo(S("WARNING! Previously created invoices WITHOUT invoice numbers will be removed first. Are you sure "
                         "you want to CREATE invoices from items to invoice?"),
                       false, S("Confirm")))
@@ -246,6 +252,10 @@ void TfrmItem2invb::removeClick()
         return;
     }
     if (!ui::checkAccess(RemoveCode)) return;
+    if (const QString held = CreatedInvoicesHeldRefusal(true); !held.isEmpty()) {
+        ui::showWarning(held);
+        return;
+    }
     if (!ui::askYesNo(S("Are you sure you want to REMOVE all created and unposted invoices?"), false, S("Confirm"))) return;
     QString notDurable;
     try {

@@ -154,6 +154,8 @@ void TfrmClearsales::cmdStartClick()
         StatusBar1->setPanelText(0, QStringLiteral("Completed"));
         ProgressBar1->setValue(3);
         ShowSaved(o.notDurable, ClearedInvoicesMessage(o.count));
+    } else if (o.refused) {
+        ui::showWarning(o.error);
     } else {
         ui::showError(o.error);
     }

@@ -3,6 +3,8 @@
 // refusals of GST-locked items before anything opens or is deleted.
 
 #include "assets/forms/frmitem2invb.h"
+#include "core/globals.h"
+#include "core/utils.h"
 #include "platform/ui/access.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/registry.h"
@@ -48,6 +50,16 @@ protected:
             "values (:a, :d, 'R''1%', :g, :s, 'Monthly service', 1, :gr, :gr)",
             {{"a", rec("ardata", "arpcode", QString::fromUtf8(debtor))}, {"d", date}, {"g", gl("6100")},
              {"s", rec("stokdat", "code", QStringLiteral("S1"))}, {"gr", gross}});
+    }
+    // The window shown on its first item, and Create answered Yes and
+    // waited for.
+    void createThrough(TfrmItem2invb& form)
+    {
+        form.show();
+        form.grid()->setCurrentRow(0);
+        prompter_.answer(ui::Button::Yes);
+        form.createClick();
+        form.waitForCreate();
     }
     QStringList opened_;
 };
@@ -112,11 +124,7 @@ TEST_F(Item2invWindowTest, AFailedCreateIsRolledBackAndSaysSo)
 {
     item("D1", 100.00);
     TfrmItem2invb form;
-    form.show();
-    form.grid()->setCurrentRow(0);
-    prompter_.answer(ui::Button::Yes);
-    form.createClick();
-    form.waitForCreate();
+    createThrough(form);
     ASSERT_EQ(count("sales"), 1);
     const int earlier = scalar("select record from sales").toInt();
 
@@ -166,6 +174,46 @@ TEST_F(Item2invWindowTest, GstLockedItemIsNeitherChangedNorDeleted)
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Are you sure you want to DELETE this item?")});
     EXPECT_EQ(count("item2inv"), 1);
     EXPECT_EQ(scalar("select date from item2inv").toDate(), QDate(2024, 3, 31));
+}
+
+// A created invoice whose consigned goods a numbered creditors' consignment
+// sale accounts as sold: Create and Remove say why they cannot go on before
+// their questions, and nothing is deleted or made again.
+TEST_F(Item2invWindowTest, CreateAndRemoveStopAtAnInvoiceANumberedCreditorSaleHolds)
+{
+    item("D1", 100.00);
+    TfrmItem2invb form;
+    createThrough(form);
+    ASSERT_EQ(count("sales"), 1);
+    const int invoice = scalar("select record from sales").toInt();
+    // What the extraction and the numbering leave: the sale's line names the
+    // invoice.
+    sql("insert into apdata (arpcode, arpname) values ('C1', 'Supplier')");
+    sql("insert into csncsal (arprecno, date, tranno) values (:c, '2024-04-30', 'CSNCS00001')",
+        {{"c", rec("apdata", "arpcode", QStringLiteral("C1"))}});
+    sql("insert into csncsal2 (salerecno, stkrecno, maindesc, qty, invno, invrecno) values (:s, :k, 'Service', 1, '!?', :i)",
+        {{"s", scalar("select max(record) from csncsal")}, {"k", rec("stokdat", "code", QStringLiteral("S1"))}, {"i", invoice}});
+    sql("update item2inv set invoiced=False");
+    const QString refusal = QStringLiteral(
+        "This invoice number is currently in use by another module and cannot be deleted\n"
+        "One, invoice !? dated %1: creditor's consignment sale CSNCS00001\n"
+        "Post the created invoices, or delete or cancel that consignment sale, first")
+                                .arg(DateToStr(ProgramDate));
+    const int logged = count("userlog");
+
+    prompter_.clear();
+    prompter_.answer(ui::Button::Yes);
+    form.createClick();
+    EXPECT_FALSE(form.creating());
+    prompter_.answer(ui::Button::Yes);
+    form.removeClick();
+    EXPECT_EQ(prompter_.messages(), (QStringList{refusal, refusal}));
+    EXPECT_EQ(scalar("select record from sales").toInt(), invoice);
+    EXPECT_EQ(count("sales"), 1);
+    EXPECT_EQ(count("salesdet"), 1);
+    EXPECT_EQ(scalar("select count(*) from item2inv where invoiced").toInt(), 0);
+    EXPECT_EQ(count("userlog"), logged);
+    EXPECT_TRUE(form.isEnabled());
 }
 
 }  // namespace

@@ -2,18 +2,24 @@
 // ledger rebuild after them: the delivered, sold and returned quantities of
 // every delivery and receipt line, and the stock on hand, are what the
 // saves and jobs left, and a rebuild writes them back alike; a creditors'
-// consignment sale extracted later books no more than a receipt holds.
+// consignment sale extracted later books no more than a receipt holds, and
+// no road takes an invoice from under a numbered one.
 
 #include "tests/documents/docfixture.h"
 
+#include "assets/itemstoinvoice.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
 #include "documents/documentlines.h"
 #include "documents/documentoperations.h"
+#include "documents/itemsposting.h"
+#include "documents/itemtoinvoice.h"
+#include "maintenance/clearsales.h"
 #include "maintenance/rebuild.h"
 #include "platform/db/query.h"
 #include "platform/ui/jobrunner.h"
 #include "services/saveoutcome.h"
+#include "services/stockposting.h"
 
 #include <gtest/gtest.h>
 
@@ -216,21 +222,23 @@ protected:
 
     void takeBackNumberedCreditorSale(CsnAction action);
 
-    // The stored invoice as its window hands it to the save for a change.
-    DocumentSaveRequest storedInvoice(int invoice)
+    // The stored invoice (or delivery) as its window hands it to the save
+    // for a change.
+    DocumentSaveRequest storedInvoice(int invoice, DocKind kind = DocKind::SalesInvoice)
     {
         db::Query header;
         header.setDatabaseName(QueryModuleDatabase);
-        header.setSqlText(QStringLiteral("select * from sales where record=:nRecord"));
+        header.setSqlText(kind == DocKind::Consignment ? QStringLiteral("select * from consign where record=:nRecord")
+                                                       : QStringLiteral("select * from sales where record=:nRecord"));
         header.paramByName(QStringLiteral("nRecord")).setValue(invoice);
         header.open();
-        DocumentSaveRequest change = request(DocKind::SalesInvoice, "D001", {});
+        DocumentSaveRequest change = request(kind, "D001", {});
         change.adding = false;
         change.header = ReadHeader(header);
         header.close();
         db::Query lines;
         lines.setDatabaseName(QueryModuleDatabase);
-        lines.setSqlText(LineListSql(DocKind::SalesInvoice));
+        lines.setSqlText(LineListSql(kind));
         lines.paramByName(QStringLiteral("nSalerecno")).setValue(invoice);
         lines.open();
         change.lines = ReadLines(lines);
@@ -654,18 +662,218 @@ TEST_F(ConsignmentRebuild, ANumberedCreditorSaleAndItsInvoiceKeepWhatWasSold)
     EXPECT_EQ(CancelRefusal(invoices, row).toStdString(),
               "This invoice number is currently in use by another module and cannot be cancelled");
 
-    DocumentSaveRequest change = storedInvoice(invoice);
-    ASSERT_EQ(change.lines.size(), 1);
-    change.lines[0].qty = 1;
-    RecalcLine(change.lines[0], true, 6.0);
+    // The sale's lines name the invoice by its number as well.
+    const QString number = scalar("select invno from sales where record=:i", {{"i", invoice}}).toString();
+    for (const bool renumbered : {false, true}) {
+        SCOPED_TRACE(renumbered ? "number" : "quantity");
+        DocumentSaveRequest change = storedInvoice(invoice);
+        ASSERT_EQ(change.lines.size(), 1);
+        if (renumbered) {
+            change.header.invno = QStringLiteral("IV-RENAMED");
+        } else {
+            change.lines[0].qty = 1;
+            RecalcLine(change.lines[0], true, 6.0);
+            totals(change);
+        }
+        const DocumentSaveResult refused = SaveDocument(change);
+        EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
+        EXPECT_EQ(refused.message.toStdString(),
+                  "Creditor's consignment sale " + stored.tranno.toStdString() +
+                      " accounts the consignment items of this invoice as sold: the invoice's number and those items' "
+                      "quantities cannot be changed. Delete or cancel that consignment sale first");
+        EXPECT_DOUBLE_EQ(scalar("select sum(qty) from salesdet where salerecno=:i", {{"i", invoice}}).toDouble(), 3);
+        EXPECT_EQ(scalar("select invno from sales where record=:i", {{"i", invoice}}).toString(), number);
+    }
+    rebuildKeepsEverything();
+}
+
+// The delivery's own booking routine, called on books the saves, jobs and
+// manager made: whatever its lines held before, it books what the invoiced
+// sales sold and the returns took back, once; an uninvoiced sale and a
+// cancelled one book nothing, and another delivery is left alone. A second
+// call changes nothing.
+TEST_F(ConsignmentRebuild, UpdateConsignmentQuantitiesBooksADeliveryByTheOneRule)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR), line(item2, 5, 12.50, SR)})).number;
+    const qint64 d = scalar("select record from consign where invno=:n", {{"n", delivery}}).toLongLong();
+    const QString other = save(request(DocKind::Consignment, "D001", {line(item1, 4, 50.00, SR)})).number;
+    const qint64 d2 = scalar("select record from consign where invno=:n", {{"n", other}}).toLongLong();
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 3, delivery)});
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 2, other)});
+    generateInvoices();
+    const qint64 cancelled = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 1, delivery)});
+    ApplyCsnAction(CsnKind::DebtorSale, cancelled, CsnAction::Cancel, QStringLiteral("csnscratch.dat"));
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 2, delivery)});  // not invoiced
+    saveCsn(CsnKind::DebtorReturn, {},
+            {csnLine(CsnKind::DebtorReturn, item1, 1, delivery), csnLine(CsnKind::DebtorReturn, item2, 1, delivery)});
+    const Lines booked{deliveryLine("ITEM1 10/3/1"), deliveryLine("ITEM2 5/0/1")};
+    ASSERT_EQ(deliveryLines(), booked);
+
+    sql("update consign2 set qtysold=99, qtyretn=77");
+    UpdateConsignmentQuantities(static_cast<int>(d));
+    EXPECT_EQ(deliveryLines(), booked);
+    EXPECT_EQ(sql("select qtysold, qtyretn from consign2 where salerecno=:d", {{"d", d2}}).rows,
+              (QVector<db::Row>{{99.0, 77.0}}));
+    const db::Result once = sql("select * from consign2 order by record");
+    UpdateConsignmentQuantities(static_cast<int>(d));
+    EXPECT_EQ(sql("select * from consign2 order by record").rows, once.rows);
+    UpdateConsignmentQuantities(static_cast<int>(d2));
+    EXPECT_EQ(sql("select qtysold, qtyretn from consign2 where salerecno=:d", {{"d", d2}}).rows,
+              (QVector<db::Row>{{2.0, 0.0}}));
+    UpdateConsignmentQuantities(0);  // no delivery: nothing
+    EXPECT_EQ(deliveryLines(), booked);
+
+    // A changed delivery's save writes its lines again and books them
+    // through the routine: what was sold and returned stays booked.
+    DocumentSaveRequest change = storedInvoice(static_cast<int>(d), DocKind::Consignment);
+    ASSERT_EQ(change.lines.size(), 2);
+    change.lines[1].qty = 6;
+    RecalcLine(change.lines[1], true, 6.0);
     totals(change);
-    const DocumentSaveResult refused = SaveDocument(change);
-    EXPECT_EQ(refused.outcome, DocumentSaveResult::Refused);
-    EXPECT_EQ(refused.message.toStdString(),
-              "Creditor's consignment sale " + stored.tranno.toStdString() +
-                  " accounts the consignment items of this invoice as sold: their quantities cannot be changed. "
-                  "Delete or cancel that consignment sale first");
-    EXPECT_DOUBLE_EQ(scalar("select sum(qty) from salesdet where salerecno=:i", {{"i", invoice}}).toDouble(), 3);
+    save(change);
+    EXPECT_EQ(deliveryLines(), Lines({deliveryLine("ITEM1 10/3/1"), deliveryLine("ITEM2 6/0/1")}));
+    rebuildKeepsEverything();
+}
+
+// Stored books of an earlier edition holding ITEM1 on two lines of the
+// delivery (6 and 4): 5 sold (invoiced) and 3 returned fill the lines in
+// their order, each unit once, whatever the lines held and however often
+// the routine runs.
+TEST_F(ConsignmentRebuild, UpdateConsignmentQuantitiesBooksAnItemOnTwoLinesOnce)
+{
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 6, 50.00, SR)})).number;
+    const qint64 d = scalar("select record from consign where invno=:n", {{"n", delivery}}).toLongLong();
+    storeSecondLine("consign2", d, item1, 4);
+    saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 5, delivery)});
+    generateInvoices();
+    saveCsn(CsnKind::DebtorReturn, {}, {csnLine(CsnKind::DebtorReturn, item1, 3, delivery)});
+    const Lines booked{deliveryLine("ITEM1 6/5/1"), deliveryLine("ITEM1 4/0/2")};
+    ASSERT_EQ(deliveryLines(), booked);
+    for (const char* held : {"qtysold=5, qtyretn=3", "qtysold=0, qtyretn=0", "qtysold=qty, qtyretn=qty"}) {
+        SCOPED_TRACE(held);
+        sql(QStringLiteral("update consign2 set ") + QLatin1String(held));
+        for (int call = 1; call <= 2; ++call) {
+            UpdateConsignmentQuantities(static_cast<int>(d));
+            EXPECT_EQ(deliveryLines(), booked) << "call " << call;
+        }
+    }
+    rebuildKeepsEverything();
+}
+
+// Goods of an invoice made from items to invoice, taken up by an extraction
+// and numbered, are accounted to their creditor as sold. No road deletes or
+// rewrites that invoice under the numbered sale: the items manager's Delete,
+// Remove, a second Create, Clear Invoice Data and the invoice manager's
+// Delete and Cancel are each refused with nothing written; a return of the 7
+// still at home goes. Posted, the invoice keeps its goods, the sale names
+// its number, and a later Create and extraction account its 3 once.
+TEST_F(ConsignmentRebuild, NoRoadTakesAnItemsInvoiceFromUnderANumberedCreditorSale)
+{
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    // An item to invoice of 3, as its line form saves it.
+    const auto addItem = [&](double qty) {
+        ItemToInvoice it;
+        it.arprecno = debtor;
+        it.date = QDate(2024, 4, 2);
+        it.ref = QStringLiteral("JOB-1");
+        it.consol = false;
+        it.line = line(consigned, qty, 20.00, SR);
+        SaveItemToInvoice(it);
+    };
+    addItem(3);
+    ASSERT_EQ(CreateInvoicesFromItems(), 1);
+    const int invoice = scalar("select record from sales where invno='!?'").toInt();
+    extract();
+    assign();
+    ASSERT_EQ(receiptLine(rc1), "10/3/0");
+    const QString sale = scalar("select b.tranno from csncsal2 a join csncsal b on (a.salerecno=b.record) "
+                                "where a.invrecno=:i",
+                                {{"i", invoice}})
+                             .toString();
+    ASSERT_FALSE(sale.isEmpty());
+
+    const auto books = [&] {
+        std::vector<QVector<db::Row>> all;
+        for (const char* t : {"sales", "salesdet", "item2inv", "batch", "csncsal", "csncsal2", "csncrct2", "stokmove",
+                              "arledger", "gledger", "userlog"})
+            all.push_back(sql(QStringLiteral("select * from ") + QLatin1String(t) + QStringLiteral(" order by record")).rows);
+        return all;
+    };
+    const auto before = books();
+    const std::string deleted = "This invoice number is currently in use by another module and cannot be deleted";
+    const std::string named = deleted + "\nKedai Runcit Ah Seng, invoice !? dated 02/04/2024: creditor's consignment sale " +
+                              sale.toStdString();
+    const std::string advice = "\nPost the created invoices, or delete or cancel that consignment sale, first";
+
+    const ManagerKindInfo& items = *ManagerKindOfTag(1002145);
+    const ManagerKindInfo& invoices = *ManagerKindOfTag(1000900);
+    struct Road {
+        const char* name;
+        std::function<std::string()> refusal;  // as the road says it
+        std::string expected;
+    };
+    const auto refusalOf = [](const std::function<void()>& run) -> std::string {
+        try {
+            run();
+        } catch (const SaveRefusal& r) {
+            return r.what();
+        }
+        return "not refused";
+    };
+    const auto inTransaction = [&](const ManagerKindInfo& kind, bool cancel) {
+        SaveResult outcome;
+        const DocumentRow row = ReadDocumentRow(kind, invoice);
+        const bool done = cancel ? CancelDocumentWithLog(kind, row, QString::fromLatin1(kind.caption), &outcome)
+                                 : DeleteDocument(kind, row, QString::fromLatin1(kind.caption), &outcome);
+        return done ? std::string("not refused")
+                    : (outcome.outcome == SaveOutcome::Refused ? "" : "failed: ") + outcome.message.toStdString();
+    };
+    const Road roads[] = {
+        {"items manager's Delete, asked", [&] { return DeleteRefusal(items, ReadDocumentRow(items, invoice)).toStdString(); },
+         deleted},
+        {"items manager's Delete", [&] { return inTransaction(items, false); }, deleted},
+        {"Remove, asked", [] { return CreatedInvoicesHeldRefusal(true).toStdString(); }, named + advice},
+        {"Remove", [&] { return refusalOf([] { RemoveCreatedInvoices(); }); }, named + advice},
+        {"Create, asked", [] { return CreatedInvoicesHeldRefusal(false).toStdString(); }, named + advice},
+        {"Create", [&] { return refusalOf([] { CreateInvoicesFromItems(); }); }, named + advice},
+        {"Clear Invoice Data",
+         [] {
+             const ClearSalesOutcome o = ClearInvoiceData(QDate(2024, 4, 1), QDate(2024, 4, 30));
+             return o.refused ? o.error.toStdString() : "not refused";
+         },
+         named + "\nDelete or cancel that consignment sale first, or choose other dates"},
+        {"invoice manager's Delete", [&] { return inTransaction(invoices, false); }, deleted},
+        {"invoice manager's Cancel", [&] { return inTransaction(invoices, true); },
+         "This invoice number is currently in use by another module and cannot be cancelled"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        EXPECT_EQ(road.refusal(), road.expected);
+        EXPECT_EQ(books(), before);
+    }
+    EXPECT_EQ(checked(CsnKind::CreditorReturn, {csnLine(CsnKind::CreditorReturn, consigned, 7, "RC-001")}), "");
+
+    // An extraction beside it finds nothing new: G 3 is accounted once.
+    job([](ui::JobReport& rep) { ExtractCreditorConsignmentSales(rep, QDate(2024, 4, 30), QStringLiteral("csnextract.dat")); });
+    EXPECT_EQ(receiptLine(rc1), "10/3/0");
+    EXPECT_EQ(bookedOn(rc1), "10/3/0");
+
+    // Posted, the invoice is numbered and the sale names it by that number.
+    const ItemsPostingResult posted = PostItemsToInvoice(TemporaryInvoiceBatch(), diBatch, QString::fromLatin1(items.caption));
+    ASSERT_TRUE(posted.posted) << posted.error.toStdString();
+    const QString number = scalar("select invno from sales where record=:i", {{"i", invoice}}).toString();
+    EXPECT_NE(number, QStringLiteral("!?"));
+    EXPECT_EQ(scalar("select invno from csncsal2 where invrecno=:i", {{"i", invoice}}).toString(), number);
+
+    // A later run beside it: the posted invoice stands, the new one of 2 is
+    // extracted alone.
+    addItem(2);
+    ASSERT_EQ(CreateInvoicesFromItems(), 1);
+    EXPECT_EQ(scalar("select count(*) from sales").toInt(), 2);
+    extract();
+    assign();
+    EXPECT_EQ(receiptLine(rc1), "10/5/0");
+    EXPECT_EQ(bookedOn(rc1), "10/5/0");
     rebuildKeepsEverything();
 }
 

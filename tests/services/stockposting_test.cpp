@@ -1,7 +1,6 @@
 // Stock movements: the flags by transaction type, the quantity on hand, the
 // reversal of a document's movements and the consignment quantities.
 
-#include "services/postingplan.h"
 #include "services/stockposting.h"
 #include "tests/support/companyfixture.h"
 
@@ -365,7 +364,7 @@ TEST_F(StockPostingTest, ConsignmentQuantitiesCountOnlyInvoicedSales)
     sql("insert into csnsale2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (6, 1, :a, 'W', 9)", {{"a", widget}});
     sql("insert into csnretn2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 1, :b, 'G', 2)", {{"b", other}});
     sql("insert into csnretn2 (csnrecno, salerecno, stkrecno, maindesc, qty) values (5, 1, :a, 'W', 1)", {{"a", widget}});
-    RecomputeConsignmentQuantities(true, 5);
+    UpdateConsignmentQuantities(5);
     const db::Result r = sql("select stkrecno, qtysold, qtyretn from consign2 where salerecno=5 order by stkrecno");
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_DOUBLE_EQ(r.value(0, "qtysold").toDouble(), 3);  // the uninvoiced sale of 4 does not count
