@@ -792,11 +792,17 @@ TEST_F(ConsignmentRebuild, NoRoadTakesAnItemsInvoiceFromUnderANumberedCreditorSa
                              .toString();
     ASSERT_FALSE(sale.isEmpty());
 
+    // Every row of the tables a road could touch: "table: value|value|...".
     const auto books = [&] {
-        std::vector<QVector<db::Row>> all;
+        Lines all;
         for (const char* t : {"sales", "salesdet", "item2inv", "batch", "csncsal", "csncsal2", "csncrct2", "stokmove",
-                              "arledger", "gledger", "userlog"})
-            all.push_back(sql(QStringLiteral("select * from ") + QLatin1String(t) + QStringLiteral(" order by record")).rows);
+                              "arledger", "gledger", "userlog"}) {
+            for (const db::Row& r : sql(QStringLiteral("select * from ") + QLatin1String(t) + QStringLiteral(" order by record")).rows) {
+                QStringList values;
+                for (const QVariant& v : r) values << v.toString();
+                all.push_back(std::string(t) + ": " + values.join(QLatin1Char('|')).toStdString());
+            }
+        }
         return all;
     };
     const auto before = books();

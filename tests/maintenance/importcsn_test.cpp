@@ -216,3 +216,46 @@ TEST_F(ImportCsnTest, AnInvoiceHoldingAnItemTwiceIsNoDelivery)
         }
     }
 }
+
+// An invoice whose goods a numbered creditors' consignment sale accounts as
+// sold is not marked a consignment sale (it would take them back from a
+// consignee instead of selling them from stock): the import is refused by
+// its line and nothing is removed. Copied into a delivery ("C"), it is left
+// as it is; a cancelled or unnumbered sale holds nothing.
+TEST_F(ImportCsnTest, AnInvoiceANumberedCreditorSaleHoldsIsNoConsignmentSale)
+{
+    sql("insert into batch (batchid, module) values ('DN1', 'DN')");
+    invoice("A1", item("A"), 3, "S");
+    sql("insert into consign (invno) values ('OLD')");
+    sql("insert into csncsal (tranno) values ('CSNCS00001')");
+    sql("insert into csncsal2 (salerecno, qty, invno, invrecno) values ((select max(record) from csncsal), 3, 'A1', :i)",
+        {{"i", marks_[0].record}});
+    struct Case {
+        const char* mark;
+        const char* sale;  // the sale's state
+        const char* error;
+    };
+    const Case cases[] = {
+        {"S", "tranno='CSNCS00001', cancelled=False",
+         "Line 1, field imptype: This invoice number is currently in use by another module and cannot be marked as a "
+         "consignment sale"},
+        {"C", "tranno='CSNCS00001', cancelled=False", ""},
+        {"S", "tranno='CSNCS00001', cancelled=True", ""},
+        {"S", "tranno='', cancelled=False", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mark) + " " + c.sale);
+        sql(QStringLiteral("update csncsal set ") + QLatin1String(c.sale));
+        marks_[0].imptype = QString::fromLatin1(c.mark);
+        const CsnImportOutcome o = ImportConsignments(marks_, 1, {});
+        EXPECT_EQ(o.error, QString::fromLatin1(c.error));
+        if (*c.error) {
+            EXPECT_EQ(o.result, CsnImportOutcome::Failed);
+            EXPECT_GT(delivery("OLD"), 0);
+            EXPECT_FALSE(scalar("select fromcsn from sales where invno='A1'").toBool());
+        } else {
+            EXPECT_EQ(o.result, CsnImportOutcome::Done);
+            EXPECT_EQ(scalar("select fromcsn from sales where invno='A1'").toBool(), *c.mark == 'S');
+        }
+    }
+}
