@@ -51,15 +51,22 @@ bool isDebtorsInvoice(const ManagerKindInfo& Kind)
     return Kind.kind == ManagerKind::DI || Kind.kind == ManagerKind::Items;
 }
 
+// "This invoice number is currently in use by another module and cannot be
+// deleted" (Verb "deleted" / "cancelled").
+QString inUseRefusal(const ManagerKindInfo& Kind, const char* Verb)
+{
+    return QStringLiteral("This ") + QLatin1String(Kind.kindWord) +
+           QStringLiteral(" number is currently in use by another module and cannot be ") + QLatin1String(Verb);
+}
+
 // Judged again inside the write's transaction, where no extraction and
 // numbering can slip in after the window's check: a debtors' invoice a
 // numbered creditors' consignment sale holds is neither deleted nor
-// cancelled ("deleted" / "cancelled").
+// cancelled.
 QString heldInvoiceRefusal(const ManagerKindInfo& Kind, int Record, const char* Verb)
 {
     if (!isDebtorsInvoice(Kind) || CreditorConsignmentSaleOfInvoice(Record).isEmpty()) return QString();
-    return QStringLiteral("This ") + QLatin1String(Kind.kindWord) +
-           QStringLiteral(" number is currently in use by another module and cannot be ") + QLatin1String(Verb);
+    return inUseRefusal(Kind, Verb);
 }
 
 bool gstLocked(const QDate& Date)
@@ -314,8 +321,7 @@ QString CancelRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
     // A numbered creditors' consignment sale accounts the invoice's consigned
     // goods to their creditor as sold: cancelled under it, the goods would
     // be back in stock and still sold on the receipt.
-    if (isDebtorsInvoice(Kind) && !Doc.cancelled && !CreditorConsignmentSaleOfInvoice(Doc.record).isEmpty())
-        return QStringLiteral("This ") + word + QStringLiteral(" number is currently in use by another module and cannot be cancelled");
+    if (!Doc.cancelled) return heldInvoiceRefusal(Kind, Doc.record, "cancelled");
     return QString();
 }
 
@@ -360,7 +366,7 @@ QString DeleteRefusal(const ManagerKindInfo& Kind, const DocumentRow& Doc)
         return QStringLiteral("This ") + word + QStringLiteral(" number is linked to invoice ") + Doc.assinvno +
                QStringLiteral(" and cannot be deleted");
     if (IsInvoiceInUse(Kind, Doc))
-        return QStringLiteral("This ") + word + QStringLiteral(" number is currently in use by another module and cannot be deleted");
+        return inUseRefusal(Kind, "deleted");
     if (!inCharge(Kind, Doc))
         return QStringLiteral("You are not authorised to delete this transaction if you are not the user-in-charge or have "
                               "override status");
