@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
 #include "services/postingplan.h"
@@ -214,67 +215,52 @@ int ExtractCreditorConsignmentSales(ui::JobReport& Report, const QDate& DocDate,
         cdata::execute(S("delete from csncsal2 where salerecno in (select record from csncsal where tranno=''); "
                          "delete from csncsal where tranno=''; "));
         Report.status(S("Extracting First Date..."));
-        const QDate first = dateOf(cdata::scalar(
-            S("select min(a.date) as firstdate from csncrct a left join csncrct2 b on (a.record=b.salerecno) "
-              "where b.qty-b.qtysold-b.qtyretn>0.00 ")));
-        if (!first.isValid() || first < QDate(1900, 1, 1)) throw JobStop("No consignments with open quantities found");
+        // Nothing to extract still discards the earlier extraction: it was
+        // made from figures that no longer hold, and numbering it would book
+        // them.
+        const QDate first = FirstOpenConsignmentReceiptDate();
+        if (!first.isValid()) {
+            Report.finish(S("1:No consignments with open quantities found"));
+            return 0;
+        }
         Report.status(S("Selecting Sales Invoices..."));
         const QString scratch = QLatin1Char('"') + Scratch + QLatin1Char('"');
-        const db::Result selected = cdata::select(
-            S("select a.record, a.date, a.invno, b.record as linerec, b.stkrecno, b.maindesc, b.qty, c.code into ") +
-                scratch +
-                S(" from sales a left join salesdet b on (a.record=b.salerecno) left join stokdat c on "
-                  "(b.stkrecno=c.record) where not a.csncproc and not a.fromcsn and a.date>=:dDate and c.iscsnc "
-                  "order by b.stkrecno, a.date, a.record, b.record "),
-            {{S("dDate"), first}});
+        cdata::select(CreditorConsignmentInvoiceLinesSql(scratch), {{S("dDate"), first}});
         const db::Result lines = cdata::select(S("select * from ") + scratch +
                                                S(" order by stkrecno, date, record, linerec"));
-        if (lines.rows.isEmpty())
-            throw JobStop("No sales invoices found with stock items sold from consignments received");
+        if (lines.rows.isEmpty()) {
+            Report.finish(S("1:No sales invoices found with stock items sold from consignments received"));
+            return 0;
+        }
         Report.gauge(ui::GaugeCommand::Max, lines.rows.size());
-        int headers = 0, progress = 0;
+        // The same allocation the numbering checks the extraction against.
+        const QVector<CreditorConsignmentAllocation> allocations = AllocateCreditorConsignmentSales(lines);
+        int headers = 0;
         QMap<int, qint64> headerOf;  // creditor -> header for the Doc. Date
-        int row = 0;
-        while (row < lines.rows.size()) {
-            const int stk = lines.value(row, S("stkrecno")).toInt();
-            Report.status(S("Processing Stock Code ") + lines.value(row, S("code")).toString() + S("..."));
-            // The stock's open receipt lines, in order of entry; each gives
-            // at most its balance and keeps what is left for the next line.
-            const db::Result open = cdata::select(
-                S("select a.record, a.arprecno, b.qty-b.qtysold-b.qtyretn as qtybal from csncrct a left join csncrct2 b "
-                  "on (a.record=b.salerecno) where b.stkrecno=:nStkrecno and b.qty-b.qtysold-b.qtyretn>0.00 "
-                  "order by b.record "),
-                {{S("nStkrecno"), stk}});
-            QVector<double> balance;
-            for (int o = 0; o < open.rows.size(); ++o) balance.append(open.value(o, S("qtybal")).toDouble());
-            int next = 0;
-            for (; row < lines.rows.size() && lines.value(row, S("stkrecno")).toInt() == stk; ++row) {
-                Report.gauge(ui::GaugeCommand::Progress, ++progress);
-                double toAllocate = lines.value(row, S("qty")).toDouble();
-                while (RoundDecimals(4, toAllocate) > 0 && next < balance.size()) {
-                    const double take = std::min(balance[next], toAllocate);
-                    const int creditor = open.value(next, S("arprecno")).toInt();
-                    if (!headerOf.contains(creditor)) {
-                        QVariant found = cdata::scalar(
-                            S("select record from csncsal where arprecno=:nArprecno and date=:dDate and tranno='' "),
-                            {{S("nArprecno"), creditor}, {S("dDate"), DocDate}});
-                        if (!found.isValid()) {
-                            found = cdata::insert(S("csncsal"), {{S("arprecno"), creditor}, {S("date"), DocDate}});
-                            ++headers;
-                        }
-                        headerOf.insert(creditor, found.toLongLong());
+        int next = 0;
+        for (int row = 0; row < lines.rows.size(); ++row) {
+            if (row == 0 || lines.value(row, S("stkrecno")).toInt() != lines.value(row - 1, S("stkrecno")).toInt())
+                Report.status(S("Processing Stock Code ") + lines.value(row, S("code")).toString() + S("..."));
+            Report.gauge(ui::GaugeCommand::Progress, row + 1);
+            for (; next < allocations.size() && allocations.at(next).line == row; ++next) {
+                const CreditorConsignmentAllocation& a = allocations.at(next);
+                if (!headerOf.contains(a.creditor)) {
+                    QVariant found = cdata::scalar(
+                        S("select record from csncsal where arprecno=:nArprecno and date=:dDate and tranno='' "),
+                        {{S("nArprecno"), a.creditor}, {S("dDate"), DocDate}});
+                    if (!found.isValid()) {
+                        found = cdata::insert(S("csncsal"), {{S("arprecno"), a.creditor}, {S("date"), DocDate}});
+                        ++headers;
                     }
-                    cdata::insert(S("csncsal2"), {{S("salerecno"), headerOf.value(creditor)},
-                                                  {S("stkrecno"), stk},
-                                                  {S("maindesc"), lines.value(row, S("maindesc"))},
-                                                  {S("qty"), take},
-                                                  {S("csnrecno"), open.value(next, S("record"))},
-                                                  {S("invno"), lines.value(row, S("invno"))},
-                                                  {S("invrecno"), lines.value(row, S("record"))}});
-                    balance[next] = RoundDecimals(4, balance[next] - take);
-                    toAllocate = RoundDecimals(4, toAllocate - take);
-                    if (balance[next] <= 0) ++next;
+                    headerOf.insert(a.creditor, found.toLongLong());
                 }
+                cdata::insert(S("csncsal2"), {{S("salerecno"), headerOf.value(a.creditor)},
+                                              {S("stkrecno"), a.stkrecno},
+                                              {S("maindesc"), a.maindesc},
+                                              {S("qty"), a.qty},
+                                              {S("csnrecno"), a.receipt},
+                                              {S("invno"), a.invno},
+                                              {S("invrecno"), a.invrecno}});
             }
         }
         Report.gauge(ui::GaugeCommand::Done);
@@ -292,6 +278,10 @@ int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report)
 {
     return guarded(kAssignFailure, [&]() {
         Report.status(S("Preparing Data..."));
+        // Numbered only on the figures it was extracted from: nothing is
+        // written otherwise.
+        if (const QString stale = StaleCreditorConsignmentExtractionRefusal(); !stale.isEmpty())
+            throw JobStop(stale.toStdString());
         const db::Result headers = cdata::select(S("select record from csncsal where tranno='' order by record"));
         Report.gauge(ui::GaugeCommand::Max, headers.rows.size());
         Report.status(S("Assigning Transaction Numbers..."));

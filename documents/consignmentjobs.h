@@ -37,14 +37,20 @@ extern const char* const kConsignmentInvoiceFailure;
 // consignment stock: the earlier unnumbered extraction is replaced, and
 // each invoice line's quantity is allocated over the stock's open receipt
 // lines in their order of entry. Scratch names the table the selected
-// invoice lines are kept in. Returns the count of headers made.
+// invoice lines are kept in. Returns the count of headers made. With no
+// receipt holding an open balance, or no invoice line to take up, the
+// earlier extraction is discarded all the same and the job finishes with
+// "1:" and the reason (an error box).
 int ExtractCreditorConsignmentSales(ui::JobReport& Report, const QDate& DocDate, const QString& Scratch);
 QString ExtractedMessage(int Count);
 extern const char* const kExtractionFailure;
 
 // Numbers every unnumbered creditors' consignment sale (in record order),
 // books its quantities as sold on the receipt lines and marks its invoices
-// processed. Returns the count numbered.
+// processed. Returns the count numbered. When the extraction no longer
+// agrees with what Extract would make of the invoices now
+// (StaleCreditorConsignmentExtractionRefusal), the job stops with that
+// refusal and nothing is numbered.
 int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report);
 QString AssignedMessage(int Count);
 extern const char* const kAssignFailure;

@@ -593,6 +593,27 @@ QString invoicedSaleRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Act
     return inUseRefusal(Action);
 }
 
+// A numbered creditors' consignment sale whose invoice is no longer stored
+// (a closing that condensed or Clear Invoice Data removed it, its postings
+// kept) accounts goods that no extraction could ever take up again:
+// deleted or cancelled, they would be back on the receipt as at home,
+// though sold.
+QString removedInvoiceRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
+{
+    if (Kind != CsnKind::CreditorSale || Action == CsnAction::Uncancel || Header.tranno.trimmed().isEmpty())
+        return QString();
+    const db::Result gone = cdata::select(S("select distinct invno from csncsal2 where salerecno=:n and invrecno>0 and "
+                                            "not invrecno in (select record from sales) order by invno"),
+                                          {{S("n"), Header.record}});
+    if (gone.rows.isEmpty()) return QString();
+    QStringList numbers;
+    for (const db::Row& r : gone.rows) numbers << r.value(0).toString().trimmed();
+    return S("This transaction cannot be ") + CsnActionWord(Action) + S(": invoice") +
+           (numbers.size() > 1 ? S("s ") : S(" ")) + numbers.join(S(", ")) +
+           S(" it accounts to the creditor ") + (numbers.size() > 1 ? S("are") : S("is")) +
+           S(" no longer stored, and the goods could never be extracted again");
+}
+
 }  // namespace
 
 QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action)
@@ -604,6 +625,7 @@ QString CsnActionRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction Action
     if (Kind == CsnKind::CreditorSale && Action != CsnAction::Delete && Header.tranno.trimmed().isEmpty())
         return S("Unassigned creditor's consignment sales can only be deleted");
     if (const QString used = invoicedSaleRefusal(Kind, Header, Action); !used.isEmpty()) return used;
+    if (const QString gone = removedInvoiceRefusal(Kind, Header, Action); !gone.isEmpty()) return gone;
     if (Kind == CsnKind::CreditorReceipt && IsRecordInUse(static_cast<int>(Header.record), S("csncrct")))
         return inUseRefusal(Action);
     return QString();
@@ -662,6 +684,7 @@ void ApplyCsnAction(CsnKind Kind, qint64 Record, CsnAction Action, const QString
     // Judged again on the row as stored, where no other save slips in.
     if (const QString shut = closedPeriodRefusal(k, actionStep(Action), h.date); !shut.isEmpty()) throw SaveRefusal(shut);
     if (const QString used = invoicedSaleRefusal(Kind, h, Action); !used.isEmpty()) throw SaveRefusal(used);
+    if (const QString gone = removedInvoiceRefusal(Kind, h, Action); !gone.isEmpty()) throw SaveRefusal(gone);
     const db::Result lines =
         cdata::select(S("select * from ") + k.lines + S(" where salerecno=:n order by record"), n);
     const bool reversing = Action != CsnAction::Uncancel;

@@ -15,10 +15,15 @@ ClearSalesOutcome ClearInvoiceData(const QDate& From, const QDate& To)
         // from the invoices: one a numbered creditors' consignment sale
         // holds would give its goods back to stock while the receipt still
         // books them as sold.
-        const QString held = HeldInvoicesRefusal(
-            InvoicesHeldByCreditorConsignmentSales(QStringLiteral("s.\"date\" between :dDate1 and :dDate2"),
-                                                   {{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}}),
-            QStringLiteral("Delete or cancel that consignment sale first, or choose other dates"));
+        const QString range = QStringLiteral("s.\"date\" between :dDate1 and :dDate2");
+        const QVariantMap dates{{QStringLiteral("dDate1"), From}, {QStringLiteral("dDate2"), To}};
+        QString held = HeldInvoicesRefusal(InvoicesHeldByCreditorConsignmentSales(range, dates),
+                                           QStringLiteral("Delete or cancel that consignment sale first, or choose other dates"));
+        // Nor one whose creditors' consignment goods are not yet accounted:
+        // only Extract and Assign account them, from the invoices.
+        if (held.isEmpty())
+            held = AwaitingInvoicesRefusal(InvoicesAwaitingCreditorConsignmentSales(range, dates),
+                                           QStringLiteral("or choose other dates"));
         if (!held.isEmpty()) {
             out.refused = true;
             out.error = held;

@@ -3,7 +3,9 @@
 // every invoice line whose header is gone (also lines orphaned earlier). The
 // ledger rows and stock movements the invoices posted stay. Both deletions
 // are one transaction. While a numbered creditors' consignment sale holds an
-// invoice of the range, nothing is cleared.
+// invoice of the range, or an invoice of the range sold creditors'
+// consignment goods not yet accounted (Extract would take it up, or an
+// unnumbered extraction names it), nothing is cleared.
 
 #include <QDate>
 #include <QString>
@@ -11,7 +13,8 @@
 struct ClearSalesOutcome {
     bool ok = false;
     // Nothing cleared: a numbered creditors' consignment sale holds an
-    // invoice of the range (error names them).
+    // invoice of the range, or one's consigned goods are not yet accounted
+    // (error names them).
     bool refused = false;
     int count = 0;  // invoices deleted
     QString error;

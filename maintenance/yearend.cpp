@@ -7,12 +7,14 @@
 #include "platform/db/cursor.h"
 #include "platform/ui/jobrunner.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/moduleaccess.h"
 #include "services/postingplan.h"
 #include "services/stockcosting.h"
 #include "services/stockposting.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -231,8 +233,21 @@ int SingleRetainedEarningsAccount(QString& Warning)
     return r.rows.first().value(0).toInt();
 }
 
+QString YearEndClosingRefusal(const YearEndOptions& Options)
+{
+    if (Options.KeepClosedData) return QString();
+    // The condensing way removes the closed year's invoices but keeps what
+    // they posted; the creditor's share of the consigned goods they sold
+    // is only accounted by Extract and Assign, from the invoices.
+    return AwaitingInvoicesRefusal(InvoicesAwaitingCreditorConsignmentSales(
+        QStringLiteral("s.\"date\"<=:dDate"), {{QStringLiteral("dDate"), Options.CloseDate}}));
+}
+
 void YearEndClosingJob(ui::JobReport& Report, const YearEndOptions& Options)
 {
+    // Judged again where no other save slips in; nothing is written.
+    if (const QString refusal = YearEndClosingRefusal(Options); !refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
     // Other workstations' saves are refused at once meanwhile, whoever
     // started the job.
     const auto mark = MarkCompanyFolder(QStringLiteral("The year-end closing"));

@@ -45,7 +45,14 @@ struct YearEndOptions {
     QString Caption = QStringLiteral("Perform Year-End Closing");
 };
 
-// The closing (both ways), the unused codes and the preferences.
+// Why the closing may not run, or empty: the condensing way does not remove
+// an invoice whose creditors' consignment goods are not yet accounted
+// (AwaitingInvoicesRefusal names them). A closing that keeps its data
+// removes no invoice.
+QString YearEndClosingRefusal(const YearEndOptions& Options);
+// The closing (both ways), the unused codes and the preferences; refused
+// (std::runtime_error with YearEndClosingRefusal's text) before anything is
+// written.
 void YearEndClosingJob(ui::JobReport& Report, const YearEndOptions& Options);
 // The stock consolidation up to CloseDate: one opening movement per item,
 // the opening-stock table rebuilt from the opening movements, stock

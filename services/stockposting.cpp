@@ -3,17 +3,19 @@
 #include "core/dtamod.h"
 #include "core/dtaqry3.h"
 #include "core/globals.h"
+#include "core/literal.h"
 #include "core/utils.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/ui/windowkit.h"
 #include "services/companydata.h"
-#include "services/postingplan.h"
 #include "services/postingsupport.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QThread>
 
 #include <cmath>
@@ -351,6 +353,118 @@ void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete)
                     where,
                 params);
     }
+}
+
+namespace {
+
+// What each consignment kind books: on which delivery or receipt lines
+// (sold for a sale, returned for a return), from which documents, once in
+// which state.
+struct ConsignmentBooking {
+    const char* trantype;
+    const char* target;  // the delivery or receipt lines
+    const char* header;
+    const char* lines;
+    const char* booked;  // the header's state beyond numbered and not cancelled
+};
+
+const ConsignmentBooking kConsignmentBookings[] = {
+    {"CSNS", "consign2", "csnsale", "csnsale2", " and coalesce(b.invrecno,0)>0"},
+    {"CSNR", "consign2", "csnretn", "csnretn2", ""},
+    {"CSNCS", "csncrct2", "csncsal", "csncsal2", ""},
+    {"CSNCR", "csncrct2", "csncret", "csncret2", ""},
+};
+
+const ConsignmentBooking* bookingOf(const QString& TranType)
+{
+    for (const ConsignmentBooking& b : kConsignmentBookings) {
+        if (TranType == QLatin1String(b.trantype)) return &b;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool BooksConsignmentQuantities(const QString& TranType) { return bookingOf(TranType) != nullptr; }
+
+namespace {
+
+// What the stored documents of one kind book, by delivery or receipt and
+// stock item.
+QHash<QPair<int, int>, double> bookedQuantities(const ConsignmentBooking& b, int Consignment)
+{
+    QString sql = S("select a.csnrecno, a.stkrecno, sum(a.qty) from ") + QLatin1String(b.lines) + S(" a join ") +
+                  QLatin1String(b.header) +
+                  S(" b on (a.salerecno=b.record) where a.qty>0 and not coalesce(b.cancelled,False) and "
+                    "trim(coalesce(b.tranno,''))<>''") +
+                  QLatin1String(b.booked);
+    QVariantMap p;
+    if (Consignment > 0) {
+        sql += S(" and a.csnrecno=:nConsignment");
+        p.insert(S("nConsignment"), Consignment);
+    }
+    sql += S(" group by a.csnrecno, a.stkrecno");
+    QHash<QPair<int, int>, double> out;
+    for (const db::Row& r : cdata::select(sql, p).rows)
+        out.insert({r.value(0).toInt(), r.value(1).toInt()}, r.value(2).toDouble());
+    return out;
+}
+
+}  // namespace
+
+void WriteConsignmentQuantities(const QString& TranType, int Consignment)
+{
+    const ConsignmentBooking* b = bookingOf(TranType);
+    if (!b) return;
+    // The sale and the return of the same side are spread together: a line
+    // holds what is sold and returned of it up to its own quantity.
+    const bool debtors = QLatin1String(b->target) == QLatin1String("consign2");
+    const ConsignmentBooking& sales = *bookingOf(debtors ? S("CSNS") : S("CSNCS"));
+    const ConsignmentBooking& returns = *bookingOf(debtors ? S("CSNR") : S("CSNCR"));
+    QHash<QPair<int, int>, double> sold = bookedQuantities(sales, Consignment);
+    QHash<QPair<int, int>, double> returned = bookedQuantities(returns, Consignment);
+
+    const QString target = QLatin1String(b->target);
+    QString sql = S("select record, salerecno, stkrecno, qty, qtysold, qtyretn from ") + target;
+    QVariantMap p;
+    if (Consignment > 0) {
+        sql += S(" where salerecno=:nConsignment");
+        p.insert(S("nConsignment"), Consignment);
+    }
+    sql += S(" order by salerecno, stkrecno, record");
+    const db::Result lines = cdata::select(sql, p);
+    const QString update = S("update ") + target + S(" set qtysold=:nSold, qtyretn=:nRetn where record=:nRecord");
+    for (int i = 0; i < lines.rows.size(); ++i) {
+        const db::Row& r = lines.rows.at(i);
+        const QPair<int, int> item{r.value(1).toInt(), r.value(2).toInt()};
+        // The last line of the item in the document takes whatever the
+        // earlier ones had no room for, so that nothing booked is lost
+        // from sight.
+        const bool last = i + 1 == lines.rows.size() ||
+                          QPair<int, int>{lines.rows.at(i + 1).value(1).toInt(), lines.rows.at(i + 1).value(2).toInt()} != item;
+        double room = std::max(0.0, r.value(3).toDouble());
+        auto take = [&](QHash<QPair<int, int>, double>& left) {
+            double& rest = left[item];
+            const double q = last ? rest : std::min(rest, room);
+            rest = RoundDecimals(4, rest - q);
+            room = std::max(0.0, RoundDecimals(4, room - q));
+            return RoundDecimals(4, q);
+        };
+        const double s = take(sold);
+        const double t = take(returned);
+        if (RoundDecimals(4, s - r.value(4).toDouble()) == 0 && RoundDecimals(4, t - r.value(5).toDouble()) == 0 &&
+            !r.value(4).isNull() && !r.value(5).isNull())
+            continue;
+        cdata::execute(update, {{S("nSold"), s}, {S("nRetn"), t}, {S("nRecord"), r.value(0)}});
+    }
+}
+
+void RecomputeConsignmentQuantities(bool Debtors, int Consignment)
+{
+    if (Debtors)
+        UpdateConsignmentQuantities(Consignment);
+    else if (Consignment > 0)
+        WriteConsignmentQuantities(S("CSNCS"), Consignment);
 }
 
 void UpdateConsignmentQuantities(int ConsignRecNo)

@@ -101,6 +101,32 @@ public:
 // lines (`salesdet` / `wcbill2`), which its save writes again.
 void ReverseStockMovements(const QString& TranType, int TranRecNo, bool Delete);
 
+// The sold and returned quantities of the consignment lines: a debtors'
+// delivery line (`consign2`) and a creditors' receipt line (`csncrct2`)
+// carry what the documents drawing on them book, by the state those
+// documents record, and nothing else: a debtors' consignment sale books its
+// lines as sold once it is invoiced (`invrecno` above 0), a creditors'
+// consignment sale once it is numbered (`tranno` not empty), a return of
+// either side once it is saved (numbered); a cancelled one books nothing.
+// Each line books its quantity on the lines of its delivery or receipt
+// (`csnrecno`) with the same stock item. A unit is booked once: where a
+// delivery or receipt holds the item on several lines (books written before
+// such documents were refused), what is sold and then what is returned fill
+// those lines in the order they were entered, each up to its own quantity,
+// and the last of them takes any excess. The saves and jobs book by these
+// rules, and the ledger rebuild writes the quantities again by them.
+//
+// The kinds that book ("CSNS", "CSNR", "CSNCS", "CSNCR").
+bool BooksConsignmentQuantities(const QString& TranType);
+// Writes both quantities (sold and returned) of the side of that kind
+// (debtors' "CSNS"/"CSNR", creditors' "CSNCS"/"CSNCR") on every line of one
+// delivery or receipt, or of every one when Consignment is 0, from the
+// stored documents; a line already holding its figures is not written.
+void WriteConsignmentQuantities(const QString& TranType, int Consignment = 0);
+// Both quantities of every line of one delivery (Debtors: through
+// UpdateConsignmentQuantities) or receipt; nothing for a record of 0 or below.
+void RecomputeConsignmentQuantities(bool Debtors, int Consignment);
+
 // Books the sold and returned quantities of the lines of one consignment
 // delivery (`consign2` of ConsignRecNo) by the one consignment rule
 // (WriteConsignmentQuantities): what its invoiced, numbered sales sold and its

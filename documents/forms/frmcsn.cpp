@@ -16,6 +16,7 @@
 #include "platform/ui/widgets/progressview.h"
 #include "platform/ui/widgets/statusbar.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/moduleaccess.h"
 #include "services/opentables.h"
 #include "services/saveoutcome.h"
@@ -378,6 +379,11 @@ void TfrmCsn::assign()
         return;
     }
     if (!ui::checkAccess(info().extra)) return;
+    // Said before the confirmation is asked for; the job judges it again.
+    if (const QString stale = StaleCreditorConsignmentExtractionRefusal(); !stale.isEmpty()) {
+        ui::showWarning(stale);
+        return;
+    }
     ui::OpenWindow(S("TfrmAssigncsnc"), info().extra);
     refresh(0);
     grdList->setFocus();

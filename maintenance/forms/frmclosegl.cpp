@@ -250,6 +250,11 @@ void TfrmClosegl::cmdOKClick()
         o.RemoveUnusedStock = chkRemovestk->isChecked();
         o.RERecNo = re;
         o.Caption = title;
+        if (const QString refusal = YearEndClosingRefusal(o); !refusal.isEmpty()) {
+            ui::showWarning(refusal);
+            datDate->setFocus();
+            return;
+        }
         ui::JobStart start;
         start.maintenanceJob = QStringLiteral("The year-end closing");
         start.workstation = Settings[slot::ComputerName].toString();

@@ -60,10 +60,11 @@ private:
 void committed(JobResult& r, const QString& finishText, const QString& notDurable)
 {
     r.end = JobEnd::Committed;
-    r.finishText = finishText;
+    r.finishAsError = finishText.startsWith(QLatin1String("1:"));
+    r.finishText = r.finishAsError ? finishText.mid(2) : finishText;
     if (notDurable.isEmpty()) return;
     r.message = notDurable;
-    r.finishText = db::savedMessage(notDurable, finishText);
+    r.finishText = db::savedMessage(notDurable, r.finishText);
 }
 
 bool isLock(const db::Error& e)
@@ -345,8 +346,9 @@ void JobRunner::ended()
             emit finishing(result_.finishText);
             // Stored, but not yet safe on the disk: a warning, never a
             // failure (running the job again would do its work twice).
-            if (result_.message.isEmpty()) showInformation(result_.finishText);
-            else showWarning(result_.finishText);
+            if (!result_.message.isEmpty()) showWarning(result_.finishText);
+            else if (result_.finishAsError) showError(result_.finishText);
+            else showInformation(result_.finishText);
         }
     } else {
         tellOutcome(result_, failureAsWarning_);

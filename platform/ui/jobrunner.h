@@ -74,6 +74,9 @@ public:
     virtual void busy(bool on) = 0;
     // The closing message of a successful job: shown in an information box
     // after the transaction has committed, never before. The last call wins.
+    // A text beginning "1:" is an outcome the user must heed though the
+    // job's writes stand (nothing was found to do): shown, without those two
+    // characters, in an error box.
     virtual void finish(const QString& text) = 0;
 
     void step(const QString& text) final { status(text); }
@@ -134,6 +137,7 @@ struct JobResult {
                          // after a commit not yet safe on the disk, the
                          // finish message (or "The record has been saved.")
                          // with the engine's note on a second line
+    bool finishAsError = false;  // the finish message came as "1:" + text
     QString message;     // the lock message or the failure's text; when
                          // committed, what may not have reached the disk
     bool committed() const { return end == JobEnd::Committed; }

@@ -130,6 +130,7 @@ TEST_F(ConsignmentJobFormsTest, ExtractAndAssignCloseWhateverTheOutcome)
         form.start();
         form.waitForJob();
         EXPECT_EQ(prompter_.messages().value(2), "No sales invoices found with stock items sold from consignments received");
+        EXPECT_EQ(prompter_.records().value(2).message.kind, ui::MessageKind::Error);
         EXPECT_EQ(form.result(), QDialog::Accepted);
     }
 }

@@ -298,9 +298,16 @@ TEST_F(ConsignmentJobTest, ExtractionAllocatesEachInvoiceLineOverOpenReceipts)
     EXPECT_DOUBLE_EQ(num("select qtysold from csncrct2 where salerecno=:r", {{"r", r1}}), 5.0);
     EXPECT_DOUBLE_EQ(num("select qtysold from csncrct2 where salerecno=:r", {{"r", r2}}), 2.0);
     EXPECT_EQ(scalar("select count(*) from sales where csncproc").toInt(), 2);
-    // R2 keeps 2 open, but every invoice is processed.
+    // R2 keeps 2 open, but every invoice is processed: nothing to take up,
+    // said as an error, and an earlier draft goes all the same.
+    const int draft = ins("csncsal", {{"arprecno", c1}, {"tranno", ""}, {"date", QDate(2026, 3, 1)}});
+    ins("csncsal2", {{"salerecno", draft}, {"stkrecno", stkX}, {"csnrecno", r2}, {"qty", 1.0}});
     r = extract();
-    EXPECT_EQ(r.message, "No sales invoices found with stock items sold from consignments received");
+    ASSERT_TRUE(r.committed()) << r.message.toStdString();
+    EXPECT_TRUE(r.finishAsError);
+    EXPECT_EQ(r.finishText, "No sales invoices found with stock items sold from consignments received");
+    EXPECT_EQ(scalar("select count(*) from csncsal where tranno=''").toInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from csncsal2").toInt(), 3);
 }
 
 TEST_F(ConsignmentJobTest, QuantitySoldBeyondTheReceiptsStaysUnallocated)
@@ -311,7 +318,9 @@ TEST_F(ConsignmentJobTest, QuantitySoldBeyondTheReceiptsStaysUnallocated)
     ASSERT_TRUE(assign().committed());
     EXPECT_TRUE(scalar("select csncproc from sales where invno='INVA'").toBool());
     const ui::JobResult r = extract();  // every receipt line is used up
-    EXPECT_EQ(r.message, "No consignments with open quantities found");
+    ASSERT_TRUE(r.committed()) << r.message.toStdString();
+    EXPECT_TRUE(r.finishAsError);
+    EXPECT_EQ(r.finishText, "No consignments with open quantities found");
 }
 
 TEST_F(ConsignmentJobTest, NumberingSkipsUsedNumbers)

@@ -12,14 +12,28 @@
 #include "documents/consignments.h"
 #include "documents/documentlines.h"
 #include "documents/documentoperations.h"
+#include "documents/forms/frmcsn.h"
 #include "documents/itemsposting.h"
 #include "documents/itemtoinvoice.h"
 #include "maintenance/clearsales.h"
+#include "maintenance/forms/frmclosegl.h"
 #include "maintenance/rebuild.h"
+#include "maintenance/yearend.h"
 #include "platform/db/query.h"
+#include "platform/ui/access.h"
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/registry.h"
+#include "platform/ui/widgets/edits.h"
+#include "services/consignmentholds.h"
 #include "services/saveoutcome.h"
 #include "services/stockposting.h"
+#include "tests/support/rowdiff.h"
+#include "tests/support/shots.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,12 +75,13 @@ protected:
 
     // A consignment document saved as its window saves it: the lines
     // checked against the balances they draw on first.
-    qint64 saveCsn(CsnKind kind, const QString& tranno, QVector<CsnLine> lines, qint64 record = -5)
+    qint64 saveCsn(CsnKind kind, const QString& tranno, QVector<CsnLine> lines, qint64 record = -5,
+                   const QDate& date = QDate(2024, 4, 2))
     {
         CsnHeader h;
         h.record = record;
         h.arprecno = CsnKindInfoOf(kind).debtor ? debtor : creditor;
-        h.date = QDate(2024, 4, 2);
+        h.date = date;
         h.tranno = tranno;
         EXPECT_EQ(CheckConsignmentQuantities(kind, h.record, lines), 0) << lines.first().valerror.toStdString();
         return SaveConsignmentDocument(kind, h, lines, record < 0).record;
@@ -100,10 +115,10 @@ protected:
         const ui::JobResult r = job([&](ui::JobReport& rep) { GenerateConsignmentInvoices(rep, all); });
         ASSERT_TRUE(r.committed()) << r.message.toStdString();
     }
-    void extract()
+    void extract(const QDate& docDate = QDate(2024, 4, 30))
     {
-        const ui::JobResult r = job([](ui::JobReport& rep) {
-            ExtractCreditorConsignmentSales(rep, QDate(2024, 4, 30), QStringLiteral("csnextract.dat"));
+        const ui::JobResult r = job([docDate](ui::JobReport& rep) {
+            ExtractCreditorConsignmentSales(rep, docDate, QStringLiteral("csnextract.dat"));
         });
         ASSERT_TRUE(r.committed()) << r.message.toStdString();
     }
@@ -119,6 +134,71 @@ protected:
     }
     // A debtors' invoice of Qty of the consigned goods.
     int sell(double qty) { return save(request(DocKind::SalesInvoice, "D001", {line(consigned, qty, 20.00, SR)})).record; }
+    // An item to invoice of Qty of the consigned goods, as its line form
+    // saves it.
+    void addItem(double qty)
+    {
+        ItemToInvoice it;
+        it.arprecno = debtor;
+        it.date = QDate(2024, 4, 2);
+        it.ref = QStringLiteral("JOB-1");
+        it.consol = false;
+        it.line = line(consigned, qty, 20.00, SR);
+        SaveItemToInvoice(it);
+    }
+    // The "!?" invoice Create Invoices From Items makes of one item of Qty.
+    int createdInvoice(double qty)
+    {
+        addItem(qty);
+        EXPECT_EQ(CreateInvoicesFromItems(), 1);
+        return scalar("select record from sales where invno='!?'").toInt();
+    }
+    // Every row of every table of the company, and the preferences:
+    // "table: value|value|...".
+    QStringList everyRow()
+    {
+        QStringList all;
+        QStringList tables{QStringLiteral("prefer")};
+        for (const db::Row& t : sql("select name from sqlite_master where type='table' order by name").rows)
+            tables << t.value(0).toString();
+        for (const QString& t : tables) {
+            for (const db::Row& r : sql(QStringLiteral("select * from \"%1\" order by rowid").arg(t)).rows) {
+                QStringList values;
+                for (const QVariant& v : r) values << v.toString();
+                all << t + QStringLiteral(": ") + values.join(QLatin1Char('|'));
+            }
+        }
+        return all;
+    }
+    // The year-end closing that condenses the year up to Date (the way that
+    // does not keep the closed data).
+    ui::JobResult condenseYear(const QDate& date = QDate(2024, 12, 31))
+    {
+        YearEndOptions o;
+        o.CloseDate = date;
+        o.KeepClosedData = false;
+        o.RERecNo = scalar("select coalesce(min(record),0) from glac where gltype='RE'").toInt();
+        return job([o](ui::JobReport& r) { YearEndClosingJob(r, o); });
+    }
+    // What RC-001 holds open (received less sold less returned) and the
+    // consigned goods at home, which sound books keep equal.
+    double openOnReceipt(qint64 receipt)
+    {
+        return scalar("select sum(qty-qtysold-qtyretn) from csncrct2 where salerecno=:r", {{"r", receipt}}).toDouble();
+    }
+    double atHome() { return DocFixture::onHand(consigned); }
+    // A return of everything the receipt holds open is let go and saved, and
+    // nothing is left at home or open.
+    void returnWhatIsOpen(qint64 receipt, const QDate& date = QDate(2024, 4, 2))
+    {
+        const double open = openOnReceipt(receipt);
+        ASSERT_GT(open, 0);
+        const QString number = scalar("select tranno from csncrct where record=:r", {{"r", receipt}}).toString();
+        EXPECT_EQ(checked(CsnKind::CreditorReturn, {csnLine(CsnKind::CreditorReturn, consigned, open, number)}), "");
+        saveCsn(CsnKind::CreditorReturn, {}, {csnLine(CsnKind::CreditorReturn, consigned, open, number)}, -5, date);
+        EXPECT_DOUBLE_EQ(openOnReceipt(receipt), 0);
+        EXPECT_DOUBLE_EQ(atHome(), 0);
+    }
 
     // What Get All offers a creditors' return (or a debtors' sale):
     // "receipt quantity" a line.
@@ -272,6 +352,34 @@ protected:
         EXPECT_EQ(quantities(), lines);
         EXPECT_EQ(movements(), moves);
         EXPECT_EQ(onHand(), stock);
+    }
+    // As rebuildKeepsEverything, but for the movements a cancellation keeps
+    // at zero, which the rebuild does not write again: nothing moves.
+    void rebuildMovesNothing()
+    {
+        const auto moving = [this] {
+            Lines out;
+            for (const std::string& m : movements())
+                if (m.find(" -0 ") == std::string::npos && m.find(" +0 ") == std::string::npos) out.push_back(m);
+            return out;
+        };
+        const Lines lines = quantities(), moves = moving(), stock = onHand();
+        rebuild();
+        EXPECT_EQ(quantities(), lines);
+        EXPECT_EQ(moving(), moves);
+        EXPECT_EQ(onHand(), stock);
+    }
+    // The manager's refusal of Action on the consignment document, as the
+    // button asks and again inside its transaction.
+    void expectRefused(CsnKind kind, qint64 record, CsnAction action, const std::string& refusal)
+    {
+        EXPECT_EQ(CsnActionRefusal(kind, ReadCsnHeader(kind, record), action).toStdString(), refusal);
+        try {
+            ApplyCsnAction(kind, record, action, QStringLiteral("csnscratch.dat"));
+            ADD_FAILURE() << "not refused";
+        } catch (const SaveRefusal& r) {
+            EXPECT_EQ(r.what(), refusal);
+        }
     }
     // Books of an earlier edition: the stored delivery or receipt Header
     // holds Item on one more line, of Qty, and has posted it.
@@ -427,16 +535,8 @@ TEST_F(ConsignmentRebuild, AnInvoicedDebtorSaleGoesOnlyAfterItsInvoice)
     ToggleCsnLock(CsnKind::DebtorSale, sale);  // the generation locked it
     for (const CsnAction action : {CsnAction::Delete, CsnAction::Cancel}) {
         SCOPED_TRACE(CsnActionWord(action).toStdString());
-        const std::string refusal = "This transaction cannot be " + CsnActionWord(action).toStdString() +
-                                    " because it being used";
-        EXPECT_EQ(CsnActionRefusal(CsnKind::DebtorSale, ReadCsnHeader(CsnKind::DebtorSale, sale), action).toStdString(),
-                  refusal);
-        try {
-            ApplyCsnAction(CsnKind::DebtorSale, sale, action, QStringLiteral("csnscratch.dat"));
-            ADD_FAILURE() << "not refused";
-        } catch (const SaveRefusal& r) {
-            EXPECT_EQ(r.what(), refusal);
-        }
+        expectRefused(CsnKind::DebtorSale, sale, action,
+                      "This transaction cannot be " + CsnActionWord(action).toStdString() + " because it being used");
     }
     EXPECT_EQ(quantities(), Lines{deliveryLine("ITEM1 10/4/0")});
     rebuild();
@@ -770,19 +870,7 @@ TEST_F(ConsignmentRebuild, UpdateConsignmentQuantitiesBooksAnItemOnTwoLinesOnce)
 TEST_F(ConsignmentRebuild, NoRoadTakesAnItemsInvoiceFromUnderANumberedCreditorSale)
 {
     rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
-    // An item to invoice of 3, as its line form saves it.
-    const auto addItem = [&](double qty) {
-        ItemToInvoice it;
-        it.arprecno = debtor;
-        it.date = QDate(2024, 4, 2);
-        it.ref = QStringLiteral("JOB-1");
-        it.consol = false;
-        it.line = line(consigned, qty, 20.00, SR);
-        SaveItemToInvoice(it);
-    };
-    addItem(3);
-    ASSERT_EQ(CreateInvoicesFromItems(), 1);
-    const int invoice = scalar("select record from sales where invno='!?'").toInt();
+    const int invoice = createdInvoice(3);
     extract();
     assign();
     ASSERT_EQ(receiptLine(rc1), "10/3/0");
@@ -880,6 +968,298 @@ TEST_F(ConsignmentRebuild, NoRoadTakesAnItemsInvoiceFromUnderANumberedCreditorSa
     assign();
     EXPECT_EQ(receiptLine(rc1), "10/5/0");
     EXPECT_EQ(bookedOn(rc1), "10/5/0");
+    rebuildKeepsEverything();
+}
+
+
+// Extract and Assign are two buttons: between them an invoice the
+// extraction took up may be deleted, cancelled or changed, each accepted,
+// since nothing is numbered yet. Assign then numbers nothing: it names the
+// invoice and asks for Extract again, and every table is as it was. Once
+// extracted again and numbered, the receipt holds open what is at home,
+// and a return of it goes.
+class StaleExtraction;
+struct BetweenExtractAndAssign {
+    const char* name;
+    bool created;  // an invoice made from items to invoice ("!?")
+    std::function<void(StaleExtraction&, int)> road;
+    const char* says;  // the invoice's line of the refusal
+};
+
+void PrintTo(const BetweenExtractAndAssign& road, std::ostream* os) { *os << road.name; }
+
+class StaleExtraction : public ConsignmentRebuild, public ::testing::WithParamInterface<BetweenExtractAndAssign> {
+public:
+    void changeTo(int invoice, double qty)
+    {
+        DocumentSaveRequest change = storedInvoice(invoice);
+        ASSERT_EQ(change.lines.size(), 1);
+        change.lines[0].qty = qty;
+        RecalcLine(change.lines[0], true, 6.0);
+        totals(change);
+        save(change);
+    }
+    void remove(int tag, int invoice, bool cancel)
+    {
+        const ManagerKindInfo& kind = *ManagerKindOfTag(tag);
+        SaveResult outcome;
+        const DocumentRow row = ReadDocumentRow(kind, invoice);
+        const bool done = cancel ? CancelDocumentWithLog(kind, row, QString::fromLatin1(kind.caption), &outcome)
+                                 : DeleteDocument(kind, row, QString::fromLatin1(kind.caption), &outcome);
+        ASSERT_TRUE(done) << outcome.message.toStdString();
+    }
+};
+
+TEST_P(StaleExtraction, AssignNumbersNothingThatChangedSinceTheExtraction)
+{
+    const BetweenExtractAndAssign& road = GetParam();
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    const int invoice = road.created ? createdInvoice(3) : sell(3);
+    extract();
+    road.road(*this, invoice);
+
+    const QStringList before = everyRow();
+    const std::string refusal = std::string("The creditors' consignment sales extracted no longer agree with their "
+                                            "invoices:\n") +
+                                road.says + "\nRun Extract again, then Assign";
+    EXPECT_EQ(StaleCreditorConsignmentExtractionRefusal().toStdString(), refusal);  // the manager's Assign button
+    const ui::JobResult refused = job([](ui::JobReport& rep) { AssignCreditorConsignmentSaleNumbers(rep); });
+    EXPECT_FALSE(refused.committed());
+    EXPECT_EQ(refused.message.toStdString(), refusal);
+    EXPECT_EQ(testsupport::rowDifferences(before, everyRow()), "");
+
+    // Extract again (it may find nothing left to take up: the draft goes
+    // all the same), then Assign.
+    const ui::JobResult again = job(
+        [](ui::JobReport& rep) { ExtractCreditorConsignmentSales(rep, QDate(2024, 4, 30), QStringLiteral("csnextract.dat")); });
+    ASSERT_TRUE(again.committed()) << again.message.toStdString();
+    EXPECT_EQ(StaleCreditorConsignmentExtractionRefusal(), QString());
+    assign();
+    EXPECT_EQ(scalar("select count(*) from csncsal where tranno=''").toInt(), 0);
+    EXPECT_DOUBLE_EQ(openOnReceipt(rc1), atHome());
+    rebuildMovesNothing();
+    returnWhatIsOpen(rc1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, StaleExtraction,
+    ::testing::Values(
+        BetweenExtractAndAssign{"Deleted", false, [](StaleExtraction& test, int i) { test.remove(1000900, i, false); },
+                                "invoice IV00012: deleted since the extraction"},
+        BetweenExtractAndAssign{"CreatedDeleted", true, [](StaleExtraction& test, int i) { test.remove(1002145, i, false); },
+                                "invoice !?: deleted since the extraction"},
+        BetweenExtractAndAssign{"Cancelled", false, [](StaleExtraction& test, int i) { test.remove(1000900, i, true); },
+                                "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: cancelled since the extraction"},
+        BetweenExtractAndAssign{"ChangedTo1", false, [](StaleExtraction& test, int i) { test.changeTo(i, 1); },
+                                "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: changed since the extraction"},
+        BetweenExtractAndAssign{"ChangedTo5", false, [](StaleExtraction& test, int i) { test.changeTo(i, 5); },
+                                "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: changed since the extraction"}),
+    [](const ::testing::TestParamInfo<BetweenExtractAndAssign>& i) { return std::string(i.param.name); });
+
+// The closing that condenses and Clear Invoice Data remove invoices but keep
+// their postings: neither removes one whose creditors' consignment goods are
+// not yet accounted, extracted or not, and nothing is written. Extracted and
+// numbered, the invoice goes with the closing and the receipt keeps what it
+// sold. The numbered sale then names an invoice no longer stored: it is
+// neither cancelled nor deleted, since its goods could never be extracted
+// again. A rebuild after the closing moves nothing.
+TEST_F(ConsignmentRebuild, NoRoadRemovesAnInvoiceWhoseConsignedGoodsAreNotYetAccounted)
+{
+    readyForStockJobs(QStringLiteral("FIFO"));
+    account("RE", "RE");
+    sql("update prefer set entrydate2='2025-12-31'");
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)}, -5,
+                  QDate(2024, 3, 1));
+    sell(3);
+    ASSERT_EQ(receiptLine(rc1), "10/0/0");
+    ASSERT_DOUBLE_EQ(atHome(), 7);
+    const std::string unaccounted =
+        "These invoices sold creditors' consignment goods not yet accounted to their creditors and cannot be removed:\n"
+        "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: ";
+    const std::string extractFirst = "\nRun Extract and Assign in Manage Creditor Consignment Sales first";
+    struct Road {
+        const char* name;
+        std::function<std::string()> refusal;
+        std::string advice;
+    };
+    const Road roads[] = {
+        {"closing that condenses",
+         [&] {
+             const ui::JobResult r = condenseYear();
+             return r.committed() ? std::string("not refused") : r.message.toStdString();
+         },
+         ""},
+        {"Clear Invoice Data",
+         [] {
+             const ClearSalesOutcome o = ClearInvoiceData(QDate(2024, 1, 1), QDate(2024, 12, 31));
+             return o.refused ? o.error.toStdString() : "not refused";
+         },
+         ", or choose other dates"},
+    };
+    for (const bool extracted : {false, true}) {
+        if (extracted) extract(QDate(2025, 1, 2));
+        const QStringList before = everyRow();
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (extracted ? ", extracted" : ""));
+            EXPECT_EQ(road.refusal(), unaccounted + (extracted ? "extracted, not yet numbered" : "not yet extracted") +
+                                          extractFirst + road.advice);
+            EXPECT_EQ(testsupport::rowDifferences(before, everyRow()), "");
+        }
+    }
+    YearEndOptions keeping;
+    keeping.CloseDate = QDate(2024, 12, 31);
+    EXPECT_EQ(YearEndClosingRefusal(keeping), QString());  // removes no invoice
+
+    assign();
+    const QString sale = scalar("select tranno from csncsal").toString();
+    ASSERT_EQ(sale, QStringLiteral("CSNCS00001"));
+    const ui::JobResult closed = condenseYear();
+    ASSERT_TRUE(closed.committed()) << closed.message.toStdString();
+    EXPECT_EQ(scalar("select count(*) from sales").toInt(), 0);
+    EXPECT_EQ(receiptLine(rc1), "10/3/0");
+    EXPECT_DOUBLE_EQ(atHome(), 7);
+    rebuildKeepsEverything();
+
+    const qint64 record = scalar("select record from csncsal").toLongLong();
+    const QStringList before = everyRow();
+    for (const CsnAction action : {CsnAction::Cancel, CsnAction::Delete}) {
+        SCOPED_TRACE(CsnActionWord(action).toStdString());
+        expectRefused(CsnKind::CreditorSale, record, action,
+                      "This transaction cannot be " + CsnActionWord(action).toStdString() +
+                          ": invoice IV00012 it accounts to the creditor is no longer stored, and the goods could "
+                          "never be extracted again");
+        EXPECT_EQ(testsupport::rowDifferences(before, everyRow()), "");
+    }
+    // Nothing left to extract; what is open goes back to the creditor.
+    const ui::JobResult nothing = job(
+        [](ui::JobReport& rep) { ExtractCreditorConsignmentSales(rep, QDate(2025, 1, 2), QStringLiteral("csnextract.dat")); });
+    ASSERT_TRUE(nothing.committed());
+    EXPECT_TRUE(nothing.finishAsError);
+    EXPECT_EQ(nothing.finishText, "No sales invoices found with stock items sold from consignments received");
+    EXPECT_EQ(receiptLine(rc1), "10/3/0");
+    returnWhatIsOpen(rc1, QDate(2025, 1, 3));
+    rebuildKeepsEverything();
+}
+
+// Invoices Extract would never take up hold no closing: one of a
+// creditors' consignment item dated before the earliest receipt with an
+// open balance, and one of an item no receipt holds open.
+TEST_F(ConsignmentRebuild, AClosingIsNotHeldByAnInvoiceExtractWouldNeverTakeUp)
+{
+    readyForStockJobs(QStringLiteral("FIFO"));
+    account("RE", "RE");
+    const int other = stock("CONS2", 20.00);
+    sql("update stokdat set iscsnc=True where record=:r", {{"r", other}});
+    DocumentSaveRequest early = request(DocKind::SalesInvoice, "D001", {line(consigned, 2, 20.00, SR)});
+    early.header.date = QDate(2024, 2, 15);
+    save(early);
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)}, -5,
+                  QDate(2024, 3, 1));
+    save(request(DocKind::SalesInvoice, "D001", {line(other, 1, 20.00, SR)}));
+    EXPECT_TRUE(PlanCreditorConsignmentSales().isEmpty());
+    const ui::JobResult closed = condenseYear();
+    ASSERT_TRUE(closed.committed()) << closed.message.toStdString();
+    EXPECT_EQ(scalar("select count(*) from sales").toInt(), 0);
+    EXPECT_EQ(receiptLine(rc1), "10/0/0");
+    rebuildKeepsEverything();
+}
+
+
+// The windows give these refusals before anything is asked: the creditors'
+// sales manager's Assign before its confirmation window opens, the closing
+// window before its job starts; nothing is written.
+TEST_F(ConsignmentRebuild, TheWindowsRefuseBeforeAnythingIsAsked)
+{
+    readyForStockJobs(QStringLiteral("FIFO"));
+    account("RE", "RE");
+    sql("update prefer set csncsaledate='2024-01-01'");
+    sql("insert into mnpsmain (name, realname, modules) values ('ADMIN', 'Admin', '_3000005_2000230_')");
+    CurrentUserRecNo = scalar("select record from mnpsmain where name='ADMIN'").toInt();
+    ui::setAccessCheck([](int) { return true; });
+    QStringList opened;
+    ui::WindowHookScope hook([&](const ui::WindowRequest& r) -> std::optional<int> {
+        opened << r.formClass;
+        return ui::ModalOk;
+    });
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    const int invoice = sell(3);
+    extract();
+    const ManagerKindInfo& invoices = *ManagerKindOfTag(1000900);
+    ASSERT_TRUE(DeleteDocument(invoices, ReadDocumentRow(invoices, invoice), QString::fromLatin1(invoices.caption)));
+    sell(2);  // not yet extracted
+    const QStringList before = everyRow();
+    {
+        TfrmCsn manager(2000200);
+        manager.show();
+        ASSERT_GT(manager.currentRecord(), 0);
+        testsupport::saveShot(&manager, "consignment-assign-stale.png");
+        manager.cmdValidate->click();  // captioned "A&ssign"
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records()[0].message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(prompter_.messages()[0].toStdString(), StaleCreditorConsignmentExtractionRefusal().toStdString());
+        EXPECT_TRUE(prompter_.messages()[0].contains(QStringLiteral("invoice IV00012: deleted since the extraction")));
+        EXPECT_FALSE(opened.contains(QStringLiteral("TfrmAssigncsnc")));
+        manager.reject();
+    }
+    prompter_.clear();
+    {
+        TfrmClosegl closing;
+        closing.show();
+        closing.edtYes->setText("YES");
+        QTest::mouseClick(closing.cmdBackup, Qt::LeftButton);
+        closing.chkValidated->setChecked(true);
+        closing.chkKeep->setChecked(false);
+        closing.datDate->setText(QStringLiteral("31/12/2024"));
+        closing.checkDate();
+        ASSERT_TRUE(closing.cmdOK->isEnabled());
+        closing.cmdOKClick();
+        ASSERT_EQ(prompter_.records().size(), 1);
+        EXPECT_EQ(prompter_.records()[0].message.kind, ui::MessageKind::Warning);
+        EXPECT_EQ(prompter_.messages()[0].toStdString(),
+                  "These invoices sold creditors' consignment goods not yet accounted to their creditors and cannot be "
+                  "removed:\nKedai Runcit Ah Seng, invoice IV00013 dated 02/04/2024: not yet extracted\nRun Extract and "
+                  "Assign in Manage Creditor Consignment Sales first");
+        EXPECT_FALSE(closing.jobRunning());
+        EXPECT_TRUE(closing.cmdOK->isEnabled());
+        closing.reject();
+    }
+    ui::setAccessCheck({});
+    EXPECT_EQ(testsupport::rowDifferences(before, everyRow()), "");
+}
+
+
+// The debtors' side of a closing that condenses: the invoice made from a
+// debtors' consignment sale goes with the closed year, but the sale stays,
+// books what it sold and, naming that invoice, is neither deleted nor
+// cancelled (its goods would be back with the debtor to return). What the
+// debtor still holds goes back. A rebuild moves nothing.
+TEST_F(ConsignmentRebuild, AClosingKeepsWhatADebtorsConsignmentSaleSold)
+{
+    readyForStockJobs(QStringLiteral("FIFO"));
+    account("RE", "RE");
+    sql("update prefer set entrydate2='2025-12-31'");
+    delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR)})).number;
+    const qint64 sale = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 4, delivery)});
+    generateInvoices();
+    ToggleCsnLock(CsnKind::DebtorSale, sale);  // the generation locked it
+    ASSERT_EQ(deliveryLines(), Lines{deliveryLine("ITEM1 10/4/0")});
+    const double home = DocFixture::onHand(item1);
+    const ui::JobResult closed = condenseYear();
+    ASSERT_TRUE(closed.committed()) << closed.message.toStdString();
+    EXPECT_EQ(scalar("select count(*) from sales").toInt(), 0);
+    EXPECT_EQ(deliveryLines(), Lines{deliveryLine("ITEM1 10/4/0")});
+    EXPECT_DOUBLE_EQ(DocFixture::onHand(item1), home);
+    rebuildKeepsEverything();
+    for (const CsnAction action : {CsnAction::Delete, CsnAction::Cancel}) {
+        SCOPED_TRACE(CsnActionWord(action).toStdString());
+        expectRefused(CsnKind::DebtorSale, sale, action,
+                      "This transaction cannot be " + CsnActionWord(action).toStdString() + " because it being used");
+    }
+    EXPECT_EQ(checked(CsnKind::DebtorReturn, {csnLine(CsnKind::DebtorReturn, item1, 7, delivery)}),
+              "Quantity exceeds consignment bal. of 6.00");
+    saveCsn(CsnKind::DebtorReturn, {}, {csnLine(CsnKind::DebtorReturn, item1, 6, delivery)}, -5, QDate(2025, 1, 3));
+    EXPECT_EQ(deliveryLines(), Lines{deliveryLine("ITEM1 10/4/6")});
+    EXPECT_DOUBLE_EQ(DocFixture::onHand(item1), home + 6);
     rebuildKeepsEverything();
 }
 
