@@ -33,11 +33,37 @@ E enumOf(const QString& text, const char* const (&names)[N], const QString& what
     throw TemplateError(QStringLiteral("Unknown %1 \"%2\"").arg(what, text).toStdString());
 }
 
-Font parseFont(const QJsonValue& v, const Font& base)
+// A text of the template, refused when longer than `limit` (see
+// kMaxNameLength): `what` names the value ("The font family of dbtConame"),
+// `kind` says what it is ("a font family").
+QString bounded(const QString& text, qsizetype limit, const QString& what, const char* kind)
+{
+    if (text.size() > limit) {
+        throw TemplateError(QStringLiteral("%1 is %2 characters long; %3 has at most %4")
+                                .arg(what, QString::number(text.size()), QLatin1String(kind), QString::number(limit))
+                                .toStdString());
+    }
+    return text;
+}
+
+QString boundedName(const QJsonObject& o, QLatin1String key, const QString& what, const char* kind)
+{
+    return bounded(o.value(key).toString(), kMaxNameLength, what, kind);
+}
+
+Condition boundedCondition(const QJsonObject& o, QLatin1String key, const QString& what)
+{
+    return Condition::parse(bounded(o.value(key).toString(), kMaxConditionLength, what, "a condition"));
+}
+
+// `owner` names whose font it is in a refusal: an element, or "the report".
+Font parseFont(const QJsonValue& v, const Font& base, const QString& owner)
 {
     Font f = base;
     const QJsonObject o = v.toObject();
-    if (o.contains(QLatin1String("family"))) f.family = o.value(QLatin1String("family")).toString();
+    if (o.contains(QLatin1String("family"))) {
+        f.family = boundedName(o, QLatin1String("family"), "The font family of " + owner, "a font family");
+    }
     if (o.contains(QLatin1String("size"))) f.size = o.value(QLatin1String("size")).toDouble(f.size);
     if (o.contains(QLatin1String("bold"))) f.bold = o.value(QLatin1String("bold")).toBool();
     if (o.contains(QLatin1String("italic"))) f.italic = o.value(QLatin1String("italic")).toBool();
@@ -50,7 +76,7 @@ QJsonObject fontJson(const Font& f)
     return QJsonObject{{"family", f.family}, {"size", f.size}, {"bold", f.bold}, {"italic", f.italic}};
 }
 
-ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub);
+ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub, const QString& owner);
 
 Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
 {
@@ -62,7 +88,8 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     e.width = o.value(QLatin1String("width")).toDouble();
     e.height = o.value(QLatin1String("height")).toDouble();
     e.text = o.value(QLatin1String("text")).toString();
-    e.font = parseFont(o.value(QLatin1String("font")), font);
+    const QString of = " of " + e.name;
+    e.font = parseFont(o.value(QLatin1String("font")), font, e.name);
     const QString align = o.value(QLatin1String("align")).toString(QStringLiteral("left"));
     if (align == QLatin1String("left")) e.align = Align::Left;
     else if (align == QLatin1String("center")) e.align = Align::Center;
@@ -70,9 +97,9 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     else throw TemplateError(("Unknown alignment \"" + align + "\"").toStdString());
     e.wrap = o.value(QLatin1String("wrap")).toBool();
     e.stretch = o.value(QLatin1String("stretch")).toBool();
-    e.pipeline = o.value(QLatin1String("pipeline")).toString();
-    e.field = o.value(QLatin1String("field")).toString();
-    e.format = o.value(QLatin1String("format")).toString();
+    e.pipeline = boundedName(o, QLatin1String("pipeline"), "The pipeline" + of, "a pipeline name");
+    e.field = boundedName(o, QLatin1String("field"), "The field" + of, "a field name");
+    e.format = boundedName(o, QLatin1String("format"), "The format" + of, "a display format");
     const QString fn = o.value(QLatin1String("function")).toString(QStringLiteral("sum"));
     if (fn == QLatin1String("sum")) e.function = CalcFunction::Sum;
     else if (fn == QLatin1String("count")) e.function = CalcFunction::Count;
@@ -82,16 +109,17 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     else if (reset == QLatin1String("page")) e.reset = CalcReset::Page;
     else if (reset == QLatin1String("group")) e.reset = CalcReset::Group;
     else throw TemplateError(("Unknown reset \"" + reset + "\"").toStdString());
-    e.group = o.value(QLatin1String("group")).toString();
+    e.group = boundedName(o, QLatin1String("group"), "The group" + of, "a group name");
     e.value = o.value(QLatin1String("value")).toString();
     e.lineWidth = o.value(QLatin1String("lineWidth")).toDouble(0.2);
-    e.fill = o.value(QLatin1String("fill")).toString();
-    e.file = o.value(QLatin1String("file")).toString();
+    e.fill = boundedName(o, QLatin1String("fill"), "The fill" + of, "a colour name");
+    e.file = bounded(o.value(QLatin1String("file")).toString(), kMaxPathLength, "The image file" + of, "a file name");
     const QJsonObject params = o.value(QLatin1String("params")).toObject();
     for (auto it = params.begin(); it != params.end(); ++it) {
-        e.params.append({it.key(), it.value().toString()});
+        e.params.append({bounded(it.key(), kMaxNameLength, "A parameter" + of, "a parameter name"),
+                         bounded(it.value().toString(), kMaxNameLength, "The master field of a parameter" + of, "a field name")});
     }
-    e.condition = Condition::parse(o.value(QLatin1String("condition")).toString());
+    e.condition = boundedCondition(o, QLatin1String("condition"), "The condition" + of);
     if (e.type == ElementType::Field && e.field.isEmpty()) {
         throw TemplateError(("Data field " + e.name + " names no field").toStdString());
     }
@@ -106,13 +134,14 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
         if (!values.contains(e.value)) throw TemplateError(("Unknown system value \"" + e.value + "\"").toStdString());
     }
     if (e.type == ElementType::Chart) {
-        e.series = o.value(QLatin1String("series")).toString();
-        e.color = o.value(QLatin1String("color")).toString(QStringLiteral("red"));
-        e.title = o.value(QLatin1String("title")).toString();
-        e.xTitle = o.value(QLatin1String("xTitle")).toString();
-        e.yTitle = o.value(QLatin1String("yTitle")).toString();
+        e.series = boundedName(o, QLatin1String("series"), "The series" + of, "a series name");
+        e.color = bounded(o.value(QLatin1String("color")).toString(QStringLiteral("red")), kMaxNameLength,
+                          "The colour" + of, "a colour name");
+        e.title = boundedName(o, QLatin1String("title"), "The title" + of, "a chart title");
+        e.xTitle = boundedName(o, QLatin1String("xTitle"), "The bottom axis title" + of, "a chart title");
+        e.yTitle = boundedName(o, QLatin1String("yTitle"), "The left axis title" + of, "a chart title");
         e.legend = o.value(QLatin1String("legend")).toBool(true);
-        e.labelField = o.value(QLatin1String("labelField")).toString();
+        e.labelField = boundedName(o, QLatin1String("labelField"), "The label field" + of, "a field name");
         if (!QColor::isValidColorName(e.color)) {
             throw TemplateError(("Chart " + e.name + " has an unknown colour \"" + e.color + "\"").toStdString());
         }
@@ -126,16 +155,17 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     if (e.type == ElementType::SubReport) {
         if (inSub) throw TemplateError("A sub-report cannot hold another sub-report");
         if (e.pipeline.isEmpty()) throw TemplateError(("Sub-report " + e.name + " names no pipeline").toStdString());
-        e.sub = std::make_shared<ReportDef>(parseDef(o, font, true));
+        e.sub = std::make_shared<ReportDef>(parseDef(o, font, true, e.name));
         e.sub->pipeline = e.pipeline;
     }
     return e;
 }
 
-ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
+// `owner` names the report or sub-report in a refusal.
+ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub, const QString& owner)
 {
     ReportDef def;
-    def.pipeline = o.value(QLatin1String("pipeline")).toString();
+    def.pipeline = boundedName(o, QLatin1String("pipeline"), "The pipeline of " + owner, "a pipeline name");
     const QJsonArray groups = o.value(QLatin1String("groups")).toArray();
     // Every level of groups adds its breaks, headers and footers to each
     // row; a report needs a few. More levels than any report needs is a
@@ -148,14 +178,15 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
     for (const QJsonValue& g : groups) {
         const QJsonObject go = g.toObject();
         Group group;
-        group.name = go.value(QLatin1String("name")).toString();
-        group.field = go.value(QLatin1String("field")).toString();
+        group.name = boundedName(go, QLatin1String("name"), "The name of a group of " + owner, "a group name");
+        group.field = boundedName(go, QLatin1String("field"), "The field of group " + group.name, "a field name");
         if (group.name.isEmpty() || group.field.isEmpty()) throw TemplateError("A group needs a name and a field");
         // Bands name their group: two groups of one name would share them.
         if (groupNames.contains(group.name)) throw TemplateError(("Group " + group.name + " is given twice").toStdString());
         groupNames.insert(group.name);
         group.newPage = go.value(QLatin1String("newPage")).toBool();
-        group.newPageCondition = Condition::parse(go.value(QLatin1String("newPageCondition")).toString());
+        group.newPageCondition =
+            boundedCondition(go, QLatin1String("newPageCondition"), "The new page condition of group " + group.name);
         group.resetPageNumber = go.value(QLatin1String("resetPageNumber")).toBool();
         if (group.resetPageNumber && !group.newPage) {
             throw TemplateError(("Group " + group.name + " counts its pages apart without starting a new page").toStdString());
@@ -170,7 +201,8 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
         if (sub && (band.type == BandType::PageHeader || band.type == BandType::PageFooter)) {
             throw TemplateError("A sub-report has no page header or footer");
         }
-        band.group = bo.value(QLatin1String("group")).toString();
+        const QString ofBand = " of the " + bandTypeName(band.type) + " band of " + owner;
+        band.group = boundedName(bo, QLatin1String("group"), "The group" + ofBand, "a group name");
         band.height = bo.value(QLatin1String("height")).toDouble(5);
         band.stretch = bo.value(QLatin1String("stretch")).toBool();
         band.keepTogether = bo.value(QLatin1String("keepTogether")).toBool();
@@ -181,7 +213,7 @@ ReportDef parseDef(const QJsonObject& o, const Font& font, bool sub)
         if (band.repeat && (sub || band.type != BandType::GroupHeader)) {
             throw TemplateError("Only a group header of the report repeats on the pages its group continues on");
         }
-        band.condition = Condition::parse(bo.value(QLatin1String("condition")).toString());
+        band.condition = boundedCondition(bo, QLatin1String("condition"), "The condition" + ofBand);
         const bool grouped = band.type == BandType::GroupHeader || band.type == BandType::GroupFooter;
         if (grouped && std::none_of(def.groups.begin(), def.groups.end(), [&](const Group& g) { return g.name == band.group; })) {
             throw TemplateError(("Band for unknown group \"" + band.group + "\"").toStdString());
@@ -449,8 +481,8 @@ Template parseTemplate(const QByteArray& json)
     if (t.page.width <= 0 || t.page.height <= 0 || t.page.top + t.page.bottom >= t.page.pageHeight()) {
         throw TemplateError("The page has no room between its margins");
     }
-    t.font = parseFont(o.value(QLatin1String("font")), Font());
-    t.body = parseDef(o, t.font, false);
+    t.font = parseFont(o.value(QLatin1String("font")), Font(), QStringLiteral("the report"));
+    t.body = parseDef(o, t.font, false, QStringLiteral("the report"));
     return t;
 }
 

@@ -161,6 +161,18 @@ struct Band {
 // more is refused as damaged when it is read.
 constexpr int kMaxGroupLevels = 16;
 
+// The longest texts a template may give; a template with a longer one is
+// refused as damaged when it is read. Each reaches a system call or a lookup
+// whenever it prints (a font's matching, a pipeline, field or group found by
+// name, a colour, a display format applied to each value, a chart's texts
+// fitted to its axes, an image file's status), which takes the longer the
+// longer the text is. No real font family, name, colour, format or chart
+// title comes near 255 characters, no path near the system's 4096, and no
+// condition near 2048.
+constexpr qsizetype kMaxNameLength = 255;
+constexpr qsizetype kMaxPathLength = 4096;
+constexpr qsizetype kMaxConditionLength = 2048;
+
 struct Group {
     QString name;
     QString field;

@@ -192,6 +192,12 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
 
+    // What is typed or pasted stops where the template reader's bounds do,
+    // so a saved template is always one the reader takes.
+    cboFont->lineEdit()->setMaxLength(int(kMaxNameLength));
+    for (QLineEdit* e : {edtPipeline, edtField, edtFormat}) e->setMaxLength(int(kMaxNameLength));
+    for (QLineEdit* e : {edtCondition, edtNewPageWhen}) e->setMaxLength(int(kMaxConditionLength));
+
     connect(tvwBands, &QTreeWidget::currentItemChanged, this, [this] { showProperties(); });
     for (QLineEdit* e : {edtText, edtPipeline, edtField, edtFormat}) {
         connect(e, &QLineEdit::textEdited, this, [this] { propertiesChanged(); });

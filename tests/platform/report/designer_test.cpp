@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 using reporttest::ReportFixture;
 
@@ -42,6 +45,16 @@ protected:
             if (line.section(QLatin1Char('|'), 2, 2) == name) out << line;
         }
         return out;
+    }
+
+    // The tree's item of the group header band.
+    static QTreeWidgetItem* groupHeaderItem(report::DesignerWindow& w)
+    {
+        for (int i = 0; i < w.tvwBands->topLevelItemCount(); ++i) {
+            const int b = w.tvwBands->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            if (w.templ().body.bands[b].type == report::BandType::GroupHeader) return w.tvwBands->topLevelItem(i);
+        }
+        return nullptr;
     }
 
     QString file;
@@ -174,11 +187,7 @@ TEST_F(DesignerTest, PageControlsAndConditionsAreSetSavedAndPrinted)
     report::DesignerWindow w(designer);
     // A group band: a new page per customer, only when asked, counting its
     // own pages.
-    QTreeWidgetItem* groupHeader = nullptr;
-    for (int i = 0; i < w.tvwBands->topLevelItemCount(); ++i) {
-        const int b = w.tvwBands->topLevelItem(i)->data(0, Qt::UserRole).toInt();
-        if (w.templ().body.bands[b].type == report::BandType::GroupHeader) groupHeader = w.tvwBands->topLevelItem(i);
-    }
+    QTreeWidgetItem* groupHeader = groupHeaderItem(w);
     ASSERT_NE(groupHeader, nullptr);
     w.tvwBands->setCurrentItem(groupHeader);
     EXPECT_TRUE(w.chkNewPage->isEnabled());
@@ -214,4 +223,47 @@ TEST_F(DesignerTest, PageControlsAndConditionsAreSetSavedAndPrinted)
     EXPECT_EQ(result.pages, 3);  // one page per customer
     EXPECT_EQ(elementLines(text, QStringLiteral("dbtNetamt")).size(), 8);  // all but B002's five
     EXPECT_EQ(elementLines(text, QStringLiteral("sysPage")).filter(QStringLiteral("Page 1 of 1")).size(), 3);
+}
+
+// A font family (the font box takes a typed name), a name, a format or a
+// condition typed or pasted at any length is cut where the template reader's
+// bounds are, so the template saved is one the reader takes back.
+TEST_F(DesignerTest, TextsTypedPastTheReadersBoundsAreCutAndTheSavedTemplateReadsBack)
+{
+    report::DesignerWindow w(designer);
+    const QString pasted(100000, QLatin1Char('q'));
+    ASSERT_TRUE(w.selectElement(QStringLiteral("dbtNetamt")));
+    const auto netamt = [](const report::Template& t) -> const report::Element& {
+        return t.body.band(report::BandType::Detail)->elements[2];
+    };
+    const struct {
+        QLineEdit* edit;
+        std::function<QString(const report::Template&)> saved;
+        qsizetype bound;
+    } typed[] = {
+        {w.cboFont->lineEdit(), [&](const report::Template& t) { return netamt(t).font.family; }, report::kMaxNameLength},
+        {w.edtPipeline, [&](const report::Template& t) { return netamt(t).pipeline; }, report::kMaxNameLength},
+        {w.edtField, [&](const report::Template& t) { return netamt(t).field; }, report::kMaxNameLength},
+        {w.edtFormat, [&](const report::Template& t) { return netamt(t).format; }, report::kMaxNameLength},
+        {w.edtCondition, [&](const report::Template& t) { return netamt(t).condition.text(); }, report::kMaxConditionLength},
+    };
+    for (const auto& t : typed) {
+        t.edit->selectAll();
+        t.edit->insert(pasted);
+    }
+    QTest::keyClick(w.cboFont->lineEdit(), Qt::Key_Return);
+    // The new page condition, on the group's band.
+    ASSERT_NE(groupHeaderItem(w), nullptr);
+    w.tvwBands->setCurrentItem(groupHeaderItem(w));
+    w.chkNewPage->setChecked(true);
+    w.edtNewPageWhen->insert(pasted);
+    ASSERT_TRUE(w.save());
+
+    report::Template saved;
+    ASSERT_NO_THROW(saved = report::loadTemplateFile(file));
+    ASSERT_EQ(netamt(saved).name, "dbtNetamt");
+    for (const auto& t : typed) {
+        EXPECT_EQ(t.saved(saved), QString(t.bound, QLatin1Char('q'))) << t.edit->objectName().toStdString();
+    }
+    EXPECT_EQ(saved.body.groups[0].newPageCondition.text(), QString(report::kMaxConditionLength, QLatin1Char('q')));
 }

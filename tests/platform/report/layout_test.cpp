@@ -6,6 +6,7 @@
 #include "tests/platform/report/reportfixture.h"
 #include "tests/support/golden.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
 
 using reporttest::ReportFixture;
@@ -639,6 +641,123 @@ TEST(TemplateFormat, GroupsBeyondAnyReportsDepthAreRefusedWhenRead)
         ADD_FAILURE() << "read";
     } catch (const report::TemplateError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(file)) << e.what();
+    }
+}
+
+namespace {
+
+// Sets `path` (keys of nested objects) to `value` in the first object, depth
+// first, whose `match` ("name=dbtConame", "type=detail") holds; an empty
+// match is the template itself.
+bool setWhere(QJsonValue& node, const QString& match, const QStringList& path, const QJsonValue& value)
+{
+    if (node.isArray()) {
+        QJsonArray a = node.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QJsonValue item = a[i];
+            if (setWhere(item, match, path, value)) {
+                a[i] = item;
+                node = a;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!node.isObject()) return false;
+    QJsonObject o = node.toObject();
+    if (match.isEmpty() || o.value(match.section(QLatin1Char('='), 0, 0)).toString() == match.section(QLatin1Char('='), 1)) {
+        const std::function<void(QJsonObject&, qsizetype)> set = [&](QJsonObject& in, qsizetype at) {
+            if (at + 1 == path.size()) {
+                in[path[at]] = value;
+                return;
+            }
+            QJsonObject inner = in.value(path[at]).toObject();
+            set(inner, at + 1);
+            in[path[at]] = inner;
+        };
+        set(o, 0);
+        node = o;
+        return true;
+    }
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        QJsonValue child = it.value();
+        if (setWhere(child, match, path, value)) {
+            it.value() = child;
+            node = o;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A damaged or hostile template whose font family, or a name the engine
+// looks up, runs to thousands of characters is refused as it is read, with
+// what is too long, rather than printed for a minute: each case is a
+// shipped template with one value changed.
+TEST(TemplateFormat, TextsLongerThanAnyRealOneAreRefusedWhenRead)
+{
+    const QString huge(100000, QLatin1Char('x'));
+    const QString hugeCondition = QStringLiteral("pDbprefer.cogstno <> '") + huge + QLatin1Char('\'');
+    const QString longestCondition = QStringLiteral("pDbprefer.cogstno <> '") +
+                                     QString(report::kMaxConditionLength - 23, QLatin1Char('x')) + QLatin1Char('\'');
+    const struct {
+        const char* file;
+        QString match;
+        QStringList path;
+        QString value;
+        QString refusal;  // how the message starts; empty: read
+    } cases[] = {
+        {"repGst3r.rtm", "", {"font", "family"}, huge,
+         "The font family of the report is 100000 characters long; a font family has at most 255"},
+        {"repGst3r.rtm", "name=dbtConame", {"font", "family"}, huge,
+         "The font family of dbtConame is 100000 characters long; a font family has at most 255"},
+        {"repGst3r.rtm", "name=dbtConame", {"font", "family"}, QString(report::kMaxNameLength + 1, QLatin1Char('x')),
+         "The font family of dbtConame is 256 characters long"},
+        {"repGst3r.rtm", "name=dbtConame", {"font", "family"}, QString(report::kMaxNameLength, QLatin1Char('x')), ""},
+        {"repTrend.rtm", "name=ppTchart", {"font", "family"}, huge, "The font family of ppTchart is 100000"},
+        {"repGst3r.rtm", "", {"pipeline"}, huge, "The pipeline of the report is 100000"},
+        {"repGst3r.rtm", "name=dbtCogstno", {"pipeline"}, huge, "The pipeline of dbtCogstno is 100000"},
+        {"repGst3r.rtm", "name=subGst03", {"pipeline"}, huge, "The pipeline of subGst03 is 100000"},
+        {"repGst3r.rtm", "name=dbtItem", {"field"}, huge, "The field of dbtItem is 100000"},
+        {"repGst3r.rtm", "name=dbtAmt1", {"format"}, huge, "The format of dbtAmt1 is 100000"},
+        {"repGst3r.rtm", "name=lblCogstno", {"condition"}, hugeCondition, "The condition of lblCogstno is 100023"},
+        {"repGst3r.rtm", "name=lblCogstno", {"condition"}, longestCondition, ""},
+        {"repInv.rtm", "type=detail", {"condition"}, hugeCondition, "The condition of the detail band of the report is"},
+        {"repInv.rtm", "name=subGstsum", {"params", huge}, "invno", "A parameter of subGstsum is 100000"},
+        {"repInv.rtm", "name=subGstsum", {"params", "invno"}, huge, "The master field of a parameter of subGstsum is"},
+        {"repInv.rtm", "name=imgSignature", {"file"}, huge, "The image file of imgSignature is 100000"},
+        {"repInv.rtm", "name=imgSignature", {"file"}, QString(report::kMaxPathLength, QLatin1Char('x')), ""},
+        {"repInv.rtm", "name=linTop", {"fill"}, huge, "The fill of linTop is 100000"},
+        {"repDlgr.rtm", "name=grp", {"name"}, huge, "The name of a group of the report is 100000"},
+        {"repDlgr.rtm", "name=grp", {"field"}, huge, "The field of group grp is 100000"},
+        {"repDlgr.rtm", "name=grp", {"newPageCondition"}, hugeCondition, "The new page condition of group grp is"},
+        {"repDlgr.rtm", "type=groupHeader", {"group"}, huge, "The group of the groupHeader band of the report is"},
+        {"repDlgr.rtm", "name=varGRunbal", {"group"}, huge, "The group of varGRunbal is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"series"}, huge, "The series of ppTchart is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"color"}, huge, "The colour of ppTchart is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"title"}, huge, "The title of ppTchart is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"xTitle"}, huge, "The bottom axis title of ppTchart is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"yTitle"}, huge, "The left axis title of ppTchart is 100000"},
+        {"repTrend.rtm", "name=ppTchart", {"labelField"}, huge, "The label field of ppTchart is 100000"},
+    };
+    for (const auto& c : cases) {
+        const QString what = QLatin1String(c.file) + QLatin1Char(' ') + c.match + QLatin1Char(' ') + c.path.join(QLatin1Char('/')).left(40);
+        QJsonValue json = QJsonDocument::fromJson(testsupport::readFile(QDir(reporttest::templatesDir()).filePath(QLatin1String(c.file))))
+                              .object();
+        ASSERT_TRUE(setWhere(json, c.match, c.path, c.value)) << what.toStdString();
+        QString refusal;
+        try {
+            report::parseTemplate(QJsonDocument(json.toObject()).toJson());
+        } catch (const report::TemplateError& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refusal, QString()) << what.toStdString();
+        } else {
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << what.toStdString() << ": " << refusal.left(200).toStdString();
+        }
     }
 }
 
