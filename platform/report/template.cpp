@@ -87,7 +87,7 @@ Element parseElement(const QJsonObject& o, const Font& font, bool inSub)
     e.y = o.value(QLatin1String("y")).toDouble();
     e.width = o.value(QLatin1String("width")).toDouble();
     e.height = o.value(QLatin1String("height")).toDouble();
-    e.text = o.value(QLatin1String("text")).toString();
+    e.text = bounded(o.value(QLatin1String("text")).toString(), kMaxTextLength, "The text of " + e.name, "a printed text");
     const QString of = " of " + e.name;
     e.font = parseFont(o.value(QLatin1String("font")), font, e.name);
     const QString align = o.value(QLatin1String("align")).toString(QStringLiteral("left"));

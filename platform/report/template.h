@@ -168,10 +168,12 @@ constexpr int kMaxGroupLevels = 16;
 // fitted to its axes, an image file's status), which takes the longer the
 // longer the text is. No real font family, name, colour, format or chart
 // title comes near 255 characters, no path near the system's 4096, and no
-// condition near 2048.
+// condition near 2048. A printed text is laid out, and wrapped, on every
+// page it prints on: a page of text is some 4096 characters.
 constexpr qsizetype kMaxNameLength = 255;
 constexpr qsizetype kMaxPathLength = 4096;
 constexpr qsizetype kMaxConditionLength = 2048;
+constexpr qsizetype kMaxTextLength = 4096;
 
 struct Group {
     QString name;

@@ -196,6 +196,7 @@ DesignerWindow::DesignerWindow(Designer& designer, QWidget* parent)
     // so a saved template is always one the reader takes.
     cboFont->lineEdit()->setMaxLength(int(kMaxNameLength));
     for (QLineEdit* e : {edtPipeline, edtField, edtFormat}) e->setMaxLength(int(kMaxNameLength));
+    edtText->setMaxLength(int(kMaxTextLength));
     for (QLineEdit* e : {edtCondition, edtNewPageWhen}) e->setMaxLength(int(kMaxConditionLength));
 
     connect(tvwBands, &QTreeWidget::currentItemChanged, this, [this] { showProperties(); });
