@@ -224,10 +224,10 @@ int ExtractCreditorConsignmentSales(ui::JobReport& Report, const QDate& DocDate,
             return 0;
         }
         Report.status(S("Selecting Sales Invoices..."));
+        // Of each invoice, only what no standing numbered sale accounts: a
+        // share cancelled brings back that share alone.
         const QString scratch = QLatin1Char('"') + Scratch + QLatin1Char('"');
-        cdata::select(CreditorConsignmentInvoiceLinesSql(scratch), {{S("dDate"), first}});
-        const db::Result lines = cdata::select(S("select * from ") + scratch +
-                                               S(" order by stkrecno, date, record, linerec"));
+        const db::Result lines = CreditorConsignmentLinesToExtract(first, scratch);
         if (lines.rows.isEmpty()) {
             Report.finish(S("1:No sales invoices found with stock items sold from consignments received"));
             return 0;
@@ -300,8 +300,14 @@ int AssignCreditorConsignmentSaleNumbers(ui::JobReport& Report)
                 cdata::select(S("select * from csncsal2 where salerecno=:nSalerecno "), {{S("nSalerecno"), h.value(0)}});
             for (int l = 0; l < lines.rows.size(); ++l) {
                 receipts.insert(lines.value(l, S("csnrecno")).toInt());
-                cdata::execute(S("update sales set csncproc=True where record=:nRecord "),
-                               {{S("nRecord"), lines.value(l, S("invrecno"))}});
+                const QVariantMap invoice{{S("nRecord"), lines.value(l, S("invrecno"))}};
+                cdata::execute(S("update sales set csncproc=True where record=:nRecord "), invoice);
+                // The statement of sales prints the invoice's number: the one
+                // it has now, though it was renumbered since the extraction.
+                const QVariant invno = cdata::scalar(S("select invno from sales where record=:nRecord"), invoice);
+                if (invno.isValid() && invno.toString() != lines.value(l, S("invno")).toString())
+                    cdata::execute(S("update csncsal2 set invno=:cInvno where record=:nLine"),
+                                   {{S("cInvno"), invno}, {S("nLine"), lines.value(l, S("record"))}});
             }
         }
         // The numbered sales book their lines as sold, by the one booking

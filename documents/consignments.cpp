@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "documents/documentchecks.h"
 #include "services/companydata.h"
+#include "services/consignmentholds.h"
 #include "services/lookups.h"
 #include "services/moduleaccess.h"
 #include "services/numbering.h"
@@ -606,11 +607,15 @@ QString removedInvoiceRefusal(CsnKind Kind, const CsnHeader& Header, CsnAction A
                                             "not invrecno in (select record from sales) order by invno"),
                                           {{S("n"), Header.record}});
     if (gone.rows.isEmpty()) return QString();
+    // A sale of a closed year may name thousands: the first few are named,
+    // so that the box fits on a screen.
     QStringList numbers;
-    for (const db::Row& r : gone.rows) numbers << r.value(0).toString().trimmed();
+    for (int i = 0; i < gone.rows.size() && i < kInvoicesNamed; ++i) numbers << gone.rows.at(i).value(0).toString().trimmed();
+    const qsizetype more = gone.rows.size() - numbers.size();
     return S("This transaction cannot be ") + CsnActionWord(Action) + S(": invoice") +
-           (numbers.size() > 1 ? S("s ") : S(" ")) + numbers.join(S(", ")) +
-           S(" it accounts to the creditor ") + (numbers.size() > 1 ? S("are") : S("is")) +
+           (gone.rows.size() > 1 ? S("s ") : S(" ")) + numbers.join(S(", ")) +
+           (more > 0 ? S(" and ") + FormatFloat(S("#,##0"), static_cast<double>(more)) + S(" more") : QString()) +
+           S(" it accounts to the creditor ") + (gone.rows.size() > 1 ? S("are") : S("is")) +
            S(" no longer stored, and the goods could never be extracted again");
 }
 

@@ -3,11 +3,14 @@
 #include "core/utils.h"
 #include "services/companydata.h"
 
+#include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -19,6 +22,17 @@ QString invoiceNamed(const QString& Debtor, const QString& Number, const QDate& 
 }
 
 }  // namespace
+
+QString NamedInvoiceLines(const QStringList& Lines)
+{
+    QString text;
+    for (int i = 0; i < Lines.size() && i < kInvoicesNamed; ++i) text += QLatin1Char('\n') + Lines.at(i);
+    const qsizetype more = Lines.size() - kInvoicesNamed;
+    if (more > 0)
+        text += QStringLiteral("\n... and ") + FormatFloat(QStringLiteral("#,##0"), static_cast<double>(more)) +
+                (more == 1 ? QStringLiteral(" more invoice") : QStringLiteral(" more invoices"));
+    return text;
+}
 
 QString CreditorConsignmentSaleOfInvoice(int Record)
 {
@@ -51,10 +65,11 @@ QVector<HeldInvoice> InvoicesHeldByCreditorConsignmentSales(const QString& Condi
 QString HeldInvoicesRefusal(const QVector<HeldInvoice>& Held, const QString& Advice)
 {
     if (Held.isEmpty()) return QString();
-    QString text = QStringLiteral("This invoice number is currently in use by another module and cannot be deleted");
+    QStringList named;
     for (const HeldInvoice& h : Held)
-        text += QLatin1Char('\n') + invoiceNamed(h.debtor, h.invno, h.date) + QStringLiteral(": creditor's consignment sale ") +
-                h.sale;
+        named << invoiceNamed(h.debtor, h.invno, h.date) + QStringLiteral(": creditor's consignment sale ") + h.sale;
+    QString text = QStringLiteral("This invoice number is currently in use by another module and cannot be deleted") +
+                   NamedInvoiceLines(named);
     if (!Advice.isEmpty()) text += QLatin1Char('\n') + Advice;
     return text;
 }
@@ -76,6 +91,50 @@ QString CreditorConsignmentInvoiceLinesSql(const QString& Into)
            QStringLiteral(" from sales a left join salesdet b on (a.record=b.salerecno) left join stokdat c on "
                           "(b.stkrecno=c.record) where not a.csncproc and not a.fromcsn and a.date>=:dDate and c.iscsnc "
                           "order by b.stkrecno, a.date, a.record, b.record ");
+}
+
+db::Result CreditorConsignmentLinesToExtract(const QDate& First, const QString& Into)
+{
+    const QVariantMap date{{QStringLiteral("dDate"), First}};
+    db::Result lines;
+    if (Into.isEmpty()) {
+        lines = cdata::select(CreditorConsignmentInvoiceLinesSql(), date);
+    } else {
+        cdata::select(CreditorConsignmentInvoiceLinesSql(Into), date);
+        lines = cdata::select(QStringLiteral("select * from ") + Into + QStringLiteral(" order by stkrecno, date, record, linerec"));
+    }
+    // What the standing numbered sales account, by invoice and item, of the
+    // invoices the selection can hold (none of them processed yet).
+    QHash<QPair<int, int>, double> accounted;
+    for (const db::Row& r :
+         cdata::select(QStringLiteral("select a.invrecno, a.stkrecno, sum(a.qty) from csncsal2 a join csncsal b on "
+                                      "(a.salerecno=b.record) join sales s on (a.invrecno=s.record) where "
+                                      "trim(coalesce(b.tranno,''))<>'' and not coalesce(b.cancelled,False) and a.qty>0 "
+                                      "and not s.csncproc group by a.invrecno, a.stkrecno"))
+             .rows)
+        accounted.insert({r.value(0).toInt(), r.value(1).toInt()}, RoundDecimals(4, r.value(2).toDouble()));
+    if (accounted.isEmpty()) return lines;
+    const int record = lines.columnIndex(QStringLiteral("record"));
+    const int stock = lines.columnIndex(QStringLiteral("stkrecno"));
+    const int qty = lines.columnIndex(QStringLiteral("qty"));
+    QVector<db::Row> rows;
+    rows.reserve(lines.rows.size());
+    for (db::Row row : lines.rows) {
+        const auto left = accounted.find({row.value(record).toInt(), row.value(stock).toInt()});
+        const double sold = RoundDecimals(4, row.value(qty).toDouble());
+        if (left == accounted.end() || left.value() <= 0 || sold <= 0) {
+            rows.append(row);
+            continue;
+        }
+        const double taken = std::min(left.value(), sold);
+        left.value() = RoundDecimals(4, left.value() - taken);
+        const double rest = RoundDecimals(4, sold - taken);
+        if (rest <= 0) continue;
+        row[qty] = rest;
+        rows.append(row);
+    }
+    lines.rows = rows;
+    return lines;
 }
 
 QVector<CreditorConsignmentAllocation> AllocateCreditorConsignmentSales(const db::Result& Lines)
@@ -115,8 +174,7 @@ QVector<CreditorConsignmentAllocation> PlanCreditorConsignmentSales()
 {
     const QDate first = FirstOpenConsignmentReceiptDate();
     if (!first.isValid()) return {};
-    return AllocateCreditorConsignmentSales(
-        cdata::select(CreditorConsignmentInvoiceLinesSql(), {{QStringLiteral("dDate"), first}}));
+    return AllocateCreditorConsignmentSales(CreditorConsignmentLinesToExtract(first));
 }
 
 namespace {
@@ -147,7 +205,14 @@ QString StaleCreditorConsignmentExtractionRefusal()
     if (extracted.isEmpty()) return QString();
     for (const CreditorConsignmentAllocation& a : PlanCreditorConsignmentSales())
         if (extracted.contains(a.invrecno)) now[a.invrecno] << allocationKey(a.stkrecno, a.receipt, a.qty);
-    QStringList stale;
+    // Named by date, as the invoices' other refusals are; a deleted one has
+    // only its number left, and comes last.
+    struct Stale {
+        QDate date;
+        int record = 0;
+        QString line;
+    };
+    QVector<Stale> stale;
     for (auto it = extracted.begin(); it != extracted.end(); ++it) {
         QStringList was = it.value(), is = now.value(it.key());
         was.sort();
@@ -158,17 +223,25 @@ QString StaleCreditorConsignmentExtractionRefusal()
                                          "on (s.arprecno=d.record) where s.record=:nRecord"),
                           {{QStringLiteral("nRecord"), it.key()}});
         if (invoice.rows.isEmpty()) {
-            stale << QStringLiteral("invoice ") + numbers.value(it.key()) + QStringLiteral(": deleted since the extraction");
+            stale.append({QDate(), it.key(),
+                          QStringLiteral("invoice ") + numbers.value(it.key()) + QStringLiteral(": deleted since the extraction")});
             continue;
         }
         const db::Row& s = invoice.rows.first();
-        stale << invoiceNamed(s.value(3).toString().trimmed(), s.value(0).toString().trimmed(), s.value(1).toDate()) +
-                     (s.value(2).toBool() ? QStringLiteral(": cancelled since the extraction")
-                                          : QStringLiteral(": changed since the extraction"));
+        stale.append({s.value(1).toDate(), it.key(),
+                      invoiceNamed(s.value(3).toString().trimmed(), s.value(0).toString().trimmed(), s.value(1).toDate()) +
+                          (s.value(2).toBool() ? QStringLiteral(": cancelled since the extraction")
+                                               : QStringLiteral(": changed since the extraction"))});
     }
     if (stale.isEmpty()) return QString();
-    return QStringLiteral("The creditors' consignment sales extracted no longer agree with their invoices:\n") +
-           stale.join(QLatin1Char('\n')) + QStringLiteral("\nRun Extract again, then Assign");
+    std::stable_sort(stale.begin(), stale.end(), [](const Stale& a, const Stale& b) {
+        if (a.date.isValid() != b.date.isValid()) return a.date.isValid();
+        return std::tie(a.date, a.record) < std::tie(b.date, b.record);
+    });
+    QStringList named;
+    for (const Stale& s : stale) named << s.line;
+    return QStringLiteral("The creditors' consignment sales extracted no longer agree with their invoices:") +
+           NamedInvoiceLines(named) + QStringLiteral("\nRun Extract again, then Assign");
 }
 
 QVector<HeldInvoice> InvoicesAwaitingCreditorConsignmentSales(const QString& Condition, const QVariantMap& Params)
@@ -201,9 +274,11 @@ QString AwaitingInvoicesRefusal(const QVector<HeldInvoice>& Awaiting, const QStr
     if (Awaiting.isEmpty()) return QString();
     QString text = QStringLiteral("These invoices sold creditors' consignment goods not yet accounted to their creditors "
                                   "and cannot be removed:");
+    QStringList named;
     for (const HeldInvoice& h : Awaiting)
-        text += QLatin1Char('\n') + invoiceNamed(h.debtor, h.invno, h.date) +
-                (h.extracted ? QStringLiteral(": extracted, not yet numbered") : QStringLiteral(": not yet extracted"));
+        named << invoiceNamed(h.debtor, h.invno, h.date) +
+                     (h.extracted ? QStringLiteral(": extracted, not yet numbered") : QStringLiteral(": not yet extracted"));
+    text += NamedInvoiceLines(named);
     text += QStringLiteral("\nRun Extract and Assign in Manage Creditor Consignment Sales first");
     if (!Advice.isEmpty()) text += QStringLiteral(", ") + Advice;
     return text;

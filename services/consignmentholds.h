@@ -42,11 +42,20 @@ struct HeldInvoice {
 // (the caller's own text, never the user's), with its parameters in Params.
 QVector<HeldInvoice> InvoicesHeldByCreditorConsignmentSales(const QString& Condition, const QVariantMap& Params = {});
 
+// A refusal that names invoices names at most this many, one a line, then
+// how many more there are ("... and 1,980 more invoices"), so that its box
+// fits on a screen.
+constexpr int kInvoicesNamed = 20;
+// Lines, at most kInvoicesNamed of them, each on a line of its own after a
+// line break, then the count of those left out.
+QString NamedInvoiceLines(const QStringList& Lines);
+
 // The refusal of a road that would delete them: the debtors' invoice
 // manager's words ("This invoice number is currently in use by another
 // module and cannot be deleted"), a line for each invoice ("debtor, invoice
-// number dated dd/mm/yyyy: creditor's consignment sale number"), then
-// Advice on a line of its own when given. Empty when Held is.
+// number dated dd/mm/yyyy: creditor's consignment sale number", the first
+// kInvoicesNamed), then Advice on a line of its own when given. Empty when
+// Held is.
 QString HeldInvoicesRefusal(const QVector<HeldInvoice>& Held, const QString& Advice = {});
 
 // What Extract makes of the invoices as they stand. Its selection: the
@@ -76,10 +85,23 @@ QDate FirstOpenConsignmentReceiptDate();
 // Its columns: record, date, invno (the invoice), linerec, stkrecno,
 // maindesc, qty, code (the line and its stock).
 QString CreditorConsignmentInvoiceLinesSql(const QString& Into = {});
+// An invoice's consigned goods are accounted share by share: when they came
+// from several creditors' receipts, each numbered sale accounts its share,
+// and cancelling or deleting one share marks the whole invoice not
+// processed. Extract takes up of it only what no standing numbered sale
+// already accounts, or the shares left standing would be sold twice. The
+// rows of that selection for the earliest date First, in its order (put
+// into the table Into first when it is given), each line's quantity less
+// what the standing numbered sales naming its invoice account for its item,
+// taken from the invoice's lines of the item in their order; a line left
+// with nothing to take up is dropped.
+db::Result CreditorConsignmentLinesToExtract(const QDate& First, const QString& Into = {});
 // The allocations of Lines (rows of that selection, in its order), in
 // that order.
 QVector<CreditorConsignmentAllocation> AllocateCreditorConsignmentSales(const db::Result& Lines);
-// What Extract would write now; reads only.
+// What Extract would write now; reads only. Numbering's check of an
+// extraction and the closing's and clearing's check of invoices not yet
+// accounted read this, so that they agree with Extract.
 QVector<CreditorConsignmentAllocation> PlanCreditorConsignmentSales();
 
 // The unnumbered creditors' consignment sales are a draft of what Extract
@@ -88,7 +110,8 @@ QVector<CreditorConsignmentAllocation> PlanCreditorConsignmentSales();
 // moved) would book goods sold that are at home, or mark an invoice
 // processed whose goods were never accounted. The refusal of numbering
 // them, naming each invoice whose allocations Extract would now make
-// otherwise, and asking for Extract to be run again; empty when they agree.
+// otherwise (the first kInvoicesNamed by date, deleted ones last), and
+// asking for Extract to be run again; empty when they agree.
 QString StaleCreditorConsignmentExtractionRefusal();
 
 // A road that removes invoices but keeps their postings (the closing that
@@ -101,6 +124,7 @@ QString StaleCreditorConsignmentExtractionRefusal();
 QVector<HeldInvoice> InvoicesAwaitingCreditorConsignmentSales(const QString& Condition, const QVariantMap& Params = {});
 // Their refusal: what is wrong, a line for each invoice ("debtor, invoice
 // number dated dd/mm/yyyy: not yet extracted" or "...: extracted, not yet
-// numbered"), then what to do, with ", " and Advice when given.
+// numbered", the first kInvoicesNamed), then what to do, with ", " and
+// Advice when given.
 // Empty when Awaiting is.
 QString AwaitingInvoicesRefusal(const QVector<HeldInvoice>& Awaiting, const QString& Advice = {});

@@ -8,6 +8,7 @@
 #include "tests/documents/docfixture.h"
 
 #include "assets/itemstoinvoice.h"
+#include "core/utils.h"
 #include "documents/consignmentjobs.h"
 #include "documents/consignments.h"
 #include "documents/documentlines.h"
@@ -75,12 +76,13 @@ protected:
 
     // A consignment document saved as its window saves it: the lines
     // checked against the balances they draw on first.
+    // Party: the debtor or creditor, when not D001 or C001.
     qint64 saveCsn(CsnKind kind, const QString& tranno, QVector<CsnLine> lines, qint64 record = -5,
-                   const QDate& date = QDate(2024, 4, 2))
+                   const QDate& date = QDate(2024, 4, 2), int party = 0)
     {
         CsnHeader h;
         h.record = record;
-        h.arprecno = CsnKindInfoOf(kind).debtor ? debtor : creditor;
+        h.arprecno = party > 0 ? party : CsnKindInfoOf(kind).debtor ? debtor : creditor;
         h.date = date;
         h.tranno = tranno;
         EXPECT_EQ(CheckConsignmentQuantities(kind, h.record, lines), 0) << lines.first().valerror.toStdString();
@@ -88,7 +90,7 @@ protected:
     }
     // A line of a sale or return drawing Qty of Item on consignment CsnNo, as
     // its line window fills it; a receipt's line names no consignment.
-    CsnLine csnLine(CsnKind kind, int item, double qty, const QString& csnNo = {})
+    CsnLine csnLine(CsnKind kind, int item, double qty, const QString& csnNo = {}, int party = 0)
     {
         CsnLine l;
         l.stkrecno = item;
@@ -97,7 +99,7 @@ protected:
             l.maindesc = CsnStockOfRecord(item).name;
             return l;
         }
-        const int party = CsnKindInfoOf(kind).debtor ? debtor : creditor;
+        if (party <= 0) party = CsnKindInfoOf(kind).debtor ? debtor : creditor;
         const std::optional<CsnLine> from = FindConsignmentLine(kind, party, item, csnNo);
         EXPECT_TRUE(from.has_value()) << csnNo.toStdString();
         if (from) CopyConsignmentLine(kind, *from, l);
@@ -170,6 +172,13 @@ protected:
         }
         return all;
     }
+    // Ready for the year-end closing of 2024, with entries allowed in 2025.
+    void readyForClosing()
+    {
+        readyForStockJobs(QStringLiteral("FIFO"));
+        account("RE", "RE");
+        sql("update prefer set entrydate2='2025-12-31'");
+    }
     // The year-end closing that condenses the year up to Date (the way that
     // does not keep the closed data).
     ui::JobResult condenseYear(const QDate& date = QDate(2024, 12, 31))
@@ -187,17 +196,20 @@ protected:
         return scalar("select sum(qty-qtysold-qtyretn) from csncrct2 where salerecno=:r", {{"r", receipt}}).toDouble();
     }
     double atHome() { return DocFixture::onHand(consigned); }
-    // A return of everything the receipt holds open is let go and saved, and
-    // nothing is left at home or open.
-    void returnWhatIsOpen(qint64 receipt, const QDate& date = QDate(2024, 4, 2))
+    // A return to the receipt's creditor of everything the receipt holds
+    // open is let go and saved, and it holds nothing open after; nothing is
+    // left at home unless Home is given.
+    void returnWhatIsOpen(qint64 receipt, const QDate& date = QDate(2024, 4, 2), double home = 0)
     {
         const double open = openOnReceipt(receipt);
         ASSERT_GT(open, 0);
         const QString number = scalar("select tranno from csncrct where record=:r", {{"r", receipt}}).toString();
-        EXPECT_EQ(checked(CsnKind::CreditorReturn, {csnLine(CsnKind::CreditorReturn, consigned, open, number)}), "");
-        saveCsn(CsnKind::CreditorReturn, {}, {csnLine(CsnKind::CreditorReturn, consigned, open, number)}, -5, date);
+        const int party = scalar("select arprecno from csncrct where record=:r", {{"r", receipt}}).toInt();
+        EXPECT_EQ(checked(CsnKind::CreditorReturn, {csnLine(CsnKind::CreditorReturn, consigned, open, number, party)}), "");
+        saveCsn(CsnKind::CreditorReturn, {}, {csnLine(CsnKind::CreditorReturn, consigned, open, number, party)}, -5, date,
+                party);
         EXPECT_DOUBLE_EQ(openOnReceipt(receipt), 0);
-        EXPECT_DOUBLE_EQ(atHome(), 0);
+        EXPECT_DOUBLE_EQ(atHome(), home);
     }
 
     // What Get All offers a creditors' return (or a debtors' sale):
@@ -1056,6 +1068,295 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: changed since the extraction"}),
     [](const ::testing::TestParamInfo<BetweenExtractAndAssign>& i) { return std::string(i.param.name); });
 
+// An invoice whose consigned goods came from several creditors' receipts is
+// accounted share by share, each creditor's numbered sale its own.
+// Cancelling or deleting one share marks the invoice not processed; Extract
+// then takes up that share alone (of each item, what the standing sales do
+// not account, from the invoice's lines in their order), so the shares left
+// standing are not sold twice. After it is numbered again every receipt
+// holds what it held, open what is at home (less what was sold beyond what
+// was received, which no receipt ever held), and goes back to its creditor;
+// a rebuild moves nothing, and Extract and Assign once more number nothing.
+struct ShareTakenBack {
+    const char* name;
+    std::vector<double> sold;  // the invoice's lines of the consigned goods
+    double fromC001, fromC002;  // RC-A's and RC-B's receipts (0: none)
+    const char* sale;           // the numbered sale taken back
+    CsnAction action;
+    const char* receipts;  // each receipt as the shares book it
+    const char* shares;    // what the standing sales account, by creditor
+    double home, oversold;
+};
+
+void PrintTo(const ShareTakenBack& c, std::ostream* os) { *os << c.name; }
+
+class SplitInvoice : public ConsignmentRebuild, public ::testing::WithParamInterface<ShareTakenBack> {
+public:
+    // Every receipt: "number received/sold/returned", in order of entry.
+    std::string receipts()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select record, tranno from csncrct order by record").rows)
+            out << r.value(1).toString() + QLatin1Char(' ') + QString::fromStdString(receiptLine(r.value(0).toLongLong()));
+        return out.join(QStringLiteral(", ")).toStdString();
+    }
+    // What the standing numbered sales account: "creditor quantity".
+    std::string shares()
+    {
+        QStringList out;
+        for (const db::Row& r : sql("select c.arpcode, sum(a.qty) from csncsal2 a join csncsal b on (a.salerecno=b.record) "
+                                    "join apdata c on (b.arprecno=c.record) where b.tranno<>'' and not b.cancelled "
+                                    "group by c.arpcode order by c.arpcode")
+                                    .rows)
+            out << r.value(0).toString() + QLatin1Char(' ') + QString::number(r.value(1).toDouble());
+        return out.join(QStringLiteral(", ")).toStdString();
+    }
+    double open()
+    {
+        return scalar("select coalesce(sum(qty-qtysold-qtyretn),0) from csncrct2 where stkrecno=:s", {{"s", consigned}})
+            .toDouble();
+    }
+};
+
+TEST_P(SplitInvoice, ExtractTakesUpTheShareTakenBackAlone)
+{
+    const ShareTakenBack& c = GetParam();
+    const int c002 = party("apdata", "C002", "Kilang Kedua");
+    const qint64 rcA = saveCsn(CsnKind::CreditorReceipt, "RC-A", {csnLine(CsnKind::CreditorReceipt, consigned, c.fromC001)},
+                               -5, QDate(2024, 3, 1));
+    const qint64 rcB = c.fromC002 > 0 ? saveCsn(CsnKind::CreditorReceipt, "RC-B",
+                                                {csnLine(CsnKind::CreditorReceipt, consigned, c.fromC002)}, -5,
+                                                QDate(2024, 3, 2), c002)
+                                      : 0;
+    QVector<DocLine> lines;
+    for (const double q : c.sold) lines << line(consigned, q, 20.00, SR);
+    DocumentSaveRequest invoice = request(DocKind::SalesInvoice, "D001", lines);
+    invoice.header.date = QDate(2024, 4, 1);
+    const int ig1 = save(invoice).record;
+    extract();
+    assign();
+    ASSERT_EQ(receipts(), c.receipts);
+    ASSERT_EQ(shares(), c.shares);
+    ASSERT_DOUBLE_EQ(atHome(), c.home);
+
+    const qint64 sale = scalar("select record from csncsal where tranno=:t", {{"t", c.sale}}).toLongLong();
+    ASSERT_EQ(CsnActionRefusal(CsnKind::CreditorSale, ReadCsnHeader(CsnKind::CreditorSale, sale), c.action), QString());
+    ApplyCsnAction(CsnKind::CreditorSale, sale, c.action, QStringLiteral("csnscratch.dat"));
+    EXPECT_FALSE(scalar("select csncproc from sales where record=:i", {{"i", ig1}}).toBool());
+    EXPECT_NE(shares(), c.shares);
+
+    extract(QDate(2024, 5, 31));
+    assign();
+    EXPECT_EQ(receipts(), c.receipts);
+    EXPECT_EQ(shares(), c.shares);
+    EXPECT_DOUBLE_EQ(atHome(), c.home);
+    EXPECT_DOUBLE_EQ(open(), c.home + c.oversold);
+    EXPECT_TRUE(scalar("select csncproc from sales where record=:i", {{"i", ig1}}).toBool());
+
+    // Once more: nothing is left to take up, and nothing is numbered.
+    const QStringList sales = everyRow().filter(QStringLiteral("csncsal"));
+    const ui::JobResult again = job(
+        [](ui::JobReport& rep) { ExtractCreditorConsignmentSales(rep, QDate(2024, 6, 1), QStringLiteral("csnextract.dat")); });
+    ASSERT_TRUE(again.committed());
+    EXPECT_TRUE(again.finishAsError);
+    EXPECT_EQ(again.finishText, open() > 0 ? "No sales invoices found with stock items sold from consignments received"
+                                           : "No consignments with open quantities found");
+    const ui::JobResult none = job([](ui::JobReport& rep) { AssignCreditorConsignmentSaleNumbers(rep); });
+    EXPECT_EQ(none.finishText, "0 Records Assigned");
+    EXPECT_EQ(testsupport::rowDifferences(sales, everyRow().filter(QStringLiteral("csncsal"))), "");
+    EXPECT_EQ(receipts(), c.receipts);
+    rebuildMovesNothing();
+
+    double home = atHome();
+    for (const qint64 receipt : {rcA, rcB}) {
+        if (receipt <= 0 || openOnReceipt(receipt) <= 0) continue;
+        home -= openOnReceipt(receipt);
+        returnWhatIsOpen(receipt, QDate(2024, 6, 3), home);
+    }
+    EXPECT_DOUBLE_EQ(open(), 0);
+    rebuildMovesNothing();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, SplitInvoice,
+    ::testing::Values(
+        ShareTakenBack{"FirstCancelled", {5}, 3, 10, "CSNCS00001", CsnAction::Cancel, "RC-A 3/3/0, RC-B 10/2/0",
+                       "C001 3, C002 2", 8, 0},
+        ShareTakenBack{"FirstDeleted", {5}, 3, 10, "CSNCS00001", CsnAction::Delete, "RC-A 3/3/0, RC-B 10/2/0",
+                       "C001 3, C002 2", 8, 0},
+        ShareTakenBack{"SecondCancelled", {5}, 3, 10, "CSNCS00002", CsnAction::Cancel, "RC-A 3/3/0, RC-B 10/2/0",
+                       "C001 3, C002 2", 8, 0},
+        ShareTakenBack{"SecondDeleted", {5}, 3, 10, "CSNCS00002", CsnAction::Delete, "RC-A 3/3/0, RC-B 10/2/0",
+                       "C001 3, C002 2", 8, 0},
+        // Lines of 2 and 3: C001's sale holds 2 of the first and 1 of the
+        // second, C002's 2 of the second.
+        ShareTakenBack{"TwoLinesFirstCancelled", {2, 3}, 3, 10, "CSNCS00001", CsnAction::Cancel,
+                       "RC-A 3/3/0, RC-B 10/2/0", "C001 3, C002 2", 8, 0},
+        ShareTakenBack{"TwoLinesSecondDeleted", {2, 3}, 3, 10, "CSNCS00002", CsnAction::Delete,
+                       "RC-A 3/3/0, RC-B 10/2/0", "C001 3, C002 2", 8, 0},
+        ShareTakenBack{"TwoLinesAcrossBothCancelled", {4, 1}, 3, 10, "CSNCS00002", CsnAction::Cancel,
+                       "RC-A 3/3/0, RC-B 10/2/0", "C001 3, C002 2", 8, 0},
+        // 8 sold of the 7 received: the 1 beyond them is no creditor's.
+        ShareTakenBack{"OversoldCancelled", {8}, 7, 0, "CSNCS00001", CsnAction::Cancel, "RC-A 7/7/0", "C001 7", -1, 1}),
+    [](const ::testing::TestParamInfo<ShareTakenBack>& i) { return std::string(i.param.name); });
+
+// The closing that condenses and Clear Invoice Data read the same rule as
+// Extract: after one share of a split invoice is cancelled, that share alone
+// is not yet accounted, and they wait for Extract and Assign; then the
+// closing removes the invoice and each receipt keeps what its shares sold.
+TEST_F(SplitInvoice, TheClosingAndTheClearingWaitForTheShareTakenBack)
+{
+    readyForClosing();
+    const int c002 = party("apdata", "C002", "Kilang Kedua");
+    saveCsn(CsnKind::CreditorReceipt, "RC-A", {csnLine(CsnKind::CreditorReceipt, consigned, 3)}, -5, QDate(2024, 3, 1));
+    saveCsn(CsnKind::CreditorReceipt, "RC-B", {csnLine(CsnKind::CreditorReceipt, consigned, 10)}, -5, QDate(2024, 3, 2),
+            c002);
+    sell(5);
+    extract(QDate(2025, 1, 2));
+    assign();
+    ApplyCsnAction(CsnKind::CreditorSale, scalar("select record from csncsal where tranno='CSNCS00001'").toLongLong(),
+                   CsnAction::Cancel, QStringLiteral("csnscratch.dat"));
+    ASSERT_EQ(PlanCreditorConsignmentSales().size(), 1);
+    EXPECT_EQ(PlanCreditorConsignmentSales().first().qty, 3);
+    const std::string unaccounted =
+        "These invoices sold creditors' consignment goods not yet accounted to their creditors and cannot be removed:\n"
+        "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: ";
+    for (const bool extracted : {false, true}) {
+        SCOPED_TRACE(extracted ? "extracted" : "not extracted");
+        if (extracted) extract(QDate(2025, 1, 3));
+        const QStringList before = everyRow();
+        const ui::JobResult closing = condenseYear();
+        EXPECT_EQ(closing.message.toStdString(),
+                  unaccounted + (extracted ? "extracted, not yet numbered" : "not yet extracted") +
+                      "\nRun Extract and Assign in Manage Creditor Consignment Sales first");
+        // The clearing refuses first for the share still standing.
+        EXPECT_EQ(ClearInvoiceData(QDate(2024, 1, 1), QDate(2024, 12, 31)).error.toStdString(),
+                  "This invoice number is currently in use by another module and cannot be deleted\n"
+                  "Kedai Runcit Ah Seng, invoice IV00012 dated 02/04/2024: creditor's consignment sale CSNCS00002\n"
+                  "Delete or cancel that consignment sale first, or choose other dates");
+        EXPECT_EQ(testsupport::rowDifferences(before, everyRow()), "");
+    }
+    EXPECT_EQ(StaleCreditorConsignmentExtractionRefusal(), QString());
+    assign();
+    const ui::JobResult closed = condenseYear();
+    ASSERT_TRUE(closed.committed()) << closed.message.toStdString();
+    EXPECT_EQ(scalar("select count(*) from sales").toInt(), 0);
+    EXPECT_EQ(receipts(), "RC-A 3/3/0, RC-B 10/2/0");
+    EXPECT_EQ(shares(), "C001 3, C002 2");
+    EXPECT_DOUBLE_EQ(atHome(), 8);
+    rebuildKeepsEverything();
+}
+
+// A numbered sale names each invoice by the number the invoice has when the
+// sale is numbered: one renumbered between Extract and Assign (accepted,
+// since nothing holds it yet) is named, and printed on the creditor's
+// statement of sales, by its new number.
+TEST_F(ConsignmentRebuild, AssignNamesEachInvoiceByTheNumberItHasThen)
+{
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)});
+    const int invoice = sell(3);
+    const int other = sell(2);
+    extract();
+    ASSERT_EQ(scalar("select invno from csncsal2 where invrecno=:i", {{"i", invoice}}).toString(), QStringLiteral("IV00012"));
+    DocumentSaveRequest change = storedInvoice(invoice);
+    change.header.invno = QStringLiteral("IVX0001");
+    save(change);
+    EXPECT_EQ(StaleCreditorConsignmentExtractionRefusal(), QString());
+    assign();
+    EXPECT_EQ(sql("select invno from csncsal2 order by record").rows,
+              (QVector<db::Row>{{QStringLiteral("IVX0001")}, {QStringLiteral("IV00013")}}));
+    EXPECT_EQ(scalar("select invno from sales where record=:i", {{"i", other}}).toString(), QStringLiteral("IV00013"));
+    EXPECT_EQ(receiptLine(rc1), "10/5/0");
+}
+
+// A refusal naming the invoices it is about names the first twenty, then how
+// many more there are, so that its box fits on a screen.
+TEST(NamedInvoiceLines, NamesTheFirstTwentyThenHowManyMore)
+{
+    const auto lines = [](int n) {
+        QStringList out;
+        for (int i = 1; i <= n; ++i) out << QStringLiteral("invoice %1").arg(i);
+        return out;
+    };
+    const struct {
+        int count;
+        int named;
+        const char* more;
+    } cases[] = {{0, 0, ""}, {1, 1, ""}, {20, 20, ""}, {21, 20, "\n... and 1 more invoice"},
+                 {2000, 20, "\n... and 1,980 more invoices"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        QString expected;
+        for (const QString& l : lines(c.named)) expected += QLatin1Char('\n') + l;
+        EXPECT_EQ(NamedInvoiceLines(lines(c.count)).toStdString(), (expected + QLatin1String(c.more)).toStdString());
+    }
+}
+
+// The roads' refusals with 22 invoices: the closing's of invoices not yet
+// extracted, Assign's of an extraction a changed receipt has left behind, Clear
+// Invoice Data's of invoices a numbered sale holds, and the cancellation's
+// of a sale whose invoices a closing removed. Each names the first twenty
+// (by date, then for the last by number) and how many more.
+TEST_F(ConsignmentRebuild, RefusalsNamingManyInvoicesFitOnAScreen)
+{
+    readyForClosing();
+    rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 22)}, -5,
+                  QDate(2024, 3, 1));
+    // Entered latest first: IV00012 is dated 22/04/2024, IV00033 01/04/2024.
+    QStringList byDate;
+    for (int i = 0; i < 22; ++i) {
+        DocumentSaveRequest r = request(DocKind::SalesInvoice, "D001", {line(consigned, 1, 20.00, SR)});
+        r.header.date = QDate(2024, 4, 22 - i);
+        const QString number = save(r).number;
+        byDate.prepend(QStringLiteral("Kedai Runcit Ah Seng, invoice ") + number + QStringLiteral(" dated ") +
+                       DateToStr(r.header.date));
+    }
+    const auto named = [](const QStringList& lines, const QString& says, const char* more) {
+        QString text;
+        for (int i = 0; i < 20; ++i) text += QLatin1Char('\n') + lines.at(i) + says;
+        return (text + QLatin1String(more)).toStdString();
+    };
+
+    const ui::JobResult closing = condenseYear();
+    ASSERT_FALSE(closing.committed());
+    EXPECT_EQ(closing.message.toStdString(),
+              "These invoices sold creditors' consignment goods not yet accounted to their creditors and cannot be "
+              "removed:" +
+                  named(byDate, QStringLiteral(": not yet extracted"), "\n... and 2 more invoices") +
+                  "\nRun Extract and Assign in Manage Creditor Consignment Sales first");
+
+    extract(QDate(2025, 1, 2));  // the sale outlives the closed year
+    // The receipt changed to 1 received: only the earliest invoice's
+    // allocation still holds.
+    const auto receive = [&](double qty) {
+        saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, qty)}, rc1,
+                QDate(2024, 3, 1));
+    };
+    receive(1);
+    EXPECT_EQ(StaleCreditorConsignmentExtractionRefusal().toStdString(),
+              "The creditors' consignment sales extracted no longer agree with their invoices:" +
+                  named(byDate.mid(1), QStringLiteral(": changed since the extraction"), "\n... and 1 more invoice") +
+                  "\nRun Extract again, then Assign");
+    receive(22);
+    assign();
+
+    const ClearSalesOutcome cleared = ClearInvoiceData(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    ASSERT_TRUE(cleared.refused);
+    EXPECT_EQ(cleared.error.toStdString(),
+              "This invoice number is currently in use by another module and cannot be deleted" +
+                  named(byDate, QStringLiteral(": creditor's consignment sale CSNCS00001"), "\n... and 2 more invoices") +
+                  "\nDelete or cancel that consignment sale first, or choose other dates");
+
+    const ui::JobResult closed = condenseYear();
+    ASSERT_TRUE(closed.committed()) << closed.message.toStdString();
+    QStringList numbers;
+    for (int i = 12; i < 32; ++i) numbers << QStringLiteral("IV000%1").arg(i);
+    expectRefused(CsnKind::CreditorSale, scalar("select record from csncsal").toLongLong(), CsnAction::Cancel,
+                  "This transaction cannot be cancelled: invoices " + numbers.join(QStringLiteral(", ")).toStdString() +
+                      " and 2 more it accounts to the creditor are no longer stored, and the goods could never be "
+                      "extracted again");
+}
+
 // The closing that condenses and Clear Invoice Data remove invoices but keep
 // their postings: neither removes one whose creditors' consignment goods are
 // not yet accounted, extracted or not, and nothing is written. Extracted and
@@ -1065,9 +1366,7 @@ INSTANTIATE_TEST_SUITE_P(
 // again. A rebuild after the closing moves nothing.
 TEST_F(ConsignmentRebuild, NoRoadRemovesAnInvoiceWhoseConsignedGoodsAreNotYetAccounted)
 {
-    readyForStockJobs(QStringLiteral("FIFO"));
-    account("RE", "RE");
-    sql("update prefer set entrydate2='2025-12-31'");
+    readyForClosing();
     rc1 = saveCsn(CsnKind::CreditorReceipt, "RC-001", {csnLine(CsnKind::CreditorReceipt, consigned, 10)}, -5,
                   QDate(2024, 3, 1));
     sell(3);
@@ -1235,9 +1534,7 @@ TEST_F(ConsignmentRebuild, TheWindowsRefuseBeforeAnythingIsAsked)
 // debtor still holds goes back. A rebuild moves nothing.
 TEST_F(ConsignmentRebuild, AClosingKeepsWhatADebtorsConsignmentSaleSold)
 {
-    readyForStockJobs(QStringLiteral("FIFO"));
-    account("RE", "RE");
-    sql("update prefer set entrydate2='2025-12-31'");
+    readyForClosing();
     delivery = save(request(DocKind::Consignment, "D001", {line(item1, 10, 50.00, SR)})).number;
     const qint64 sale = saveCsn(CsnKind::DebtorSale, {}, {csnLine(CsnKind::DebtorSale, item1, 4, delivery)});
     generateInvoices();
