@@ -417,9 +417,24 @@ TEST_F(Lists, CreditorsStatementOfSalesPrintsInOrderAndIsMarked)
     f->cmdOKClick();
     EXPECT_EQ(column("dbtLCsnno"), QStringList({"R001", "R001", "R002"}));
     EXPECT_EQ(column("dbtLCode"), QStringList({"INK", "PEN", "PEN"}));
+    // Each line names the invoice that sold the goods; a statement of
+    // returns has none, and no column for it.
+    EXPECT_EQ(column("dbtLInvno"), QStringList({"INV001", "INV001", "INV001"}));
+    EXPECT_EQ(column("lblLInvno"), QStringList({"Invoice No."}));
     EXPECT_EQ(scalar("select printed from csncsal where tranno='S001'").toBool(), true);
     EXPECT_EQ(scalar("select printed from csncsal where tranno='S002'").toBool(), false);
     f->reject();
+
+    sql("insert into csncret (record, tranno, date, arprecno, cancelled, printed) values (1, 'CR001', '2024-03-22', (select record from apdata where arpcode='SUP'), False, False)");
+    sql("insert into csncret2 (salerecno, stkrecno, csnrecno, qty, maindesc) values (1, (select record from stokdat where code='PEN'), 1, 1, 'PEN')");
+    auto r = open(2000340);
+    r->edtStarting->setText("CR001");
+    r->edtEnding->setText("CR001");
+    r->cmdOKClick();
+    EXPECT_EQ(column("dbtLCsnno"), QStringList({"R002"}));
+    EXPECT_EQ(column("dbtLInvno"), QStringList());
+    EXPECT_EQ(column("lblLInvno"), QStringList());
+    r->reject();
 }
 
 TEST_F(Lists, StockExpiryTakesIssuesFromTheEarliestExpiry)
